@@ -1,0 +1,214 @@
+// The host layer: everything Zivuder needs from the operating system and the
+// program loader, behind one header. The programs reach each other and the
+// suite only through call() and cancel(); they touch files only through
+// file_exists() and LineFile. runtime/posix and runtime/win32 hold the two
+// implementations; runtime/runtime.cpp holds what both share (the program
+// table, the instances, name rules, the call thunks).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#if defined(_WIN32)
+#define ZIVUDER_STDCALL __stdcall
+#define ZIVUDER_EXPORT
+#else
+#define ZIVUDER_STDCALL
+#define ZIVUDER_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace zivuder::rt {
+
+// Values an exported entry returns when the platform, not the program, failed.
+// Channels judge an operation by the result code in the area; these values only
+// tell a host why no result code was written.
+inline constexpr int32_t kPlatformError = -1;  // a name could not be resolved, or a C++ exception
+inline constexpr int32_t kNullArea = -2;        // the caller passed a null area pointer
+
+// The largest number of parameters any program passes to one call (OCREA38 takes
+// the common area, the access code, the loan record, 18 key areas and the three
+// trailing status fields: 24).
+inline constexpr std::size_t kMaxCallParameters = 32;
+
+// Thrown by call() for a name that cannot be resolved, caught by the guard of
+// every exported entry (guarded()). Never crosses an exported function.
+class PlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- programs -----------------------------------------------------------
+
+// A transaction program: its data members are its working storage.
+class Program {
+public:
+    virtual ~Program() = default;
+    virtual int32_t run(char* area) = 0;
+};
+using ProgramFactory = std::unique_ptr<Program> (*)();
+
+// Entry point type of everything called by name with one area (programs).
+using ProgramEntry = int32_t (*)(void* area);
+
+// The export name of a program: upper case, "0" for every "-".
+// "Zivuder-Registrar-Pago-KZV" -> "ZIVUDER0REGISTRAR0PAGO0KZV". Names without
+// "-" (suite routines) are returned unchanged.
+std::string export_name(std::string_view program_name);
+
+// The runtime's table of this library's own programs; looked up before any
+// module library. Tests may register stand-ins under any name (replacing the
+// entry) and remove them again.
+void register_program(std::string_view name, void* entry);
+void unregister_program(std::string_view name);
+
+// Runs the instance of program P kept under `name`, making it on first entry.
+// Used by the exported program entries; also guards the entry (see guarded()).
+int32_t enter_program(std::string_view name, ProgramFactory make, void* area);
+template <class P>
+int32_t enter_program(std::string_view name, void* area) {
+    return enter_program(name, [] { return std::unique_ptr<Program>(new P()); }, area);
+}
+
+// True while a program of this library has an instance (between its first call
+// and its cancel).
+bool has_instance(std::string_view name);
+
+// ---- call and cancel by name ----------------------------------------------
+
+// Calls the named program or routine with positional pointer parameters.
+// Resolution: the program table, then each loaded module library in load
+// order, then (POSIX) the host process's global scope; an exact match wins,
+// otherwise names match without regard to case. Entries are cached.
+// Throws PlatformError when the name cannot be resolved.
+int32_t call(std::string_view name, std::span<void* const> parameters);
+inline int32_t call(std::string_view name, std::initializer_list<void*> parameters) {
+    return call(name, std::span<void* const>(parameters.begin(), parameters.size()));
+}
+
+// The call with an exception branch: an unresolvable name is not called and
+// std::nullopt comes back.
+std::optional<int32_t> call_optional(std::string_view name, std::span<void* const> parameters);
+inline std::optional<int32_t> call_optional(std::string_view name, std::initializer_list<void*> parameters) {
+    return call_optional(name, std::span<void* const>(parameters.begin(), parameters.size()));
+}
+
+// Cancels the named program: its next call starts from its initial values.
+// Matched without regard to case ("Ocrer596" cancels OCRER596). A module that
+// exports `zivuder_on_cancel(const char*)` is told of cancels of its routines.
+void cancel(std::string_view name);
+
+// ---- module libraries -------------------------------------------------------
+
+// Loads a module library by file name. The handle is stored, never examined.
+// A library already loaded, or already known to be missing, costs a lookup
+// only. On POSIX a name "Stem.dll" is searched as given and then as
+// "libstem.so", each in the module directory (module_directory()).
+void load_library(std::string_view file_name);
+
+// ---- files -------------------------------------------------------------------
+
+// The file-existence test over a 42-character space-padded name: 0 when the
+// file exists, non-zero otherwise. The 16-byte details block is filled with
+// the size and is not read by any program.
+int16_t check_file_exist(const char* name42, char* details16);
+
+// A line-sequential file opened for output only. Each record is written in
+// full (trailing spaces kept) followed by the platform's line end: "\n" on
+// POSIX, "\r\n" on Win32. status() holds the two-character status of the last
+// operation: "00" success, "30" open failed, "48" write or close of a file
+// that is not open.
+class LineFile {
+public:
+    LineFile() = default;
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    // name: a Windows file name as the programs write it, trailing spaces ignored.
+    void open_output(std::string_view name);
+    void write(const char* record, std::size_t length);
+    void close();
+    bool is_open() const { return handle_ != nullptr; }
+    const char* status() const { return status_; }
+
+private:
+    void* handle_ = nullptr;
+    char status_[3] = {' ', ' ', '\0'};
+};
+
+// ---- date, time, text ---------------------------------------------------------
+
+void current_date(char* yyyymmdd);  // 8 digits
+void current_time(char* hhmmsscc);  // 8 digits, hundredths last
+void to_upper(char* text, std::size_t length);
+
+// ---- run control ----------------------------------------------------------------
+
+// Ends the run with `value` (only used when a program runs as the main program).
+[[noreturn]] void stop_run(int32_t value);
+// Runs the named entry as the main program of a run: its exit stops the run.
+[[noreturn]] void run_as_main(std::string_view name);
+// True while the current run's main program is the running entry.
+bool running_as_main();
+
+// ---- guard of the exported entries -------------------------------------------------
+
+// Runs `body`; a PlatformError or any other C++ exception is reported on
+// standard error and kPlatformError is returned instead. Every exported
+// function runs inside it, so nothing is thrown across the library boundary.
+template <class F>
+int32_t guarded(std::string_view entry, F&& body) noexcept;
+void report_platform_error(std::string_view entry, const char* what) noexcept;
+
+// ---- paths and host settings ------------------------------------------------------
+
+// Maps a Windows file name the programs use ("c:\zivuder.pista") to a host path.
+// Win32: unchanged. POSIX: "<drive root>/<lower-case letter>/<rest>", with "\"
+// turned into "/"; a name without a drive letter is used as it stands.
+std::string host_path(std::string_view windows_name);
+
+// The drive root (POSIX): the setting ZIVUDER_DRIVE_ROOT of the host
+// environment, else "/var/lib/zivuder/drives". Tests point it elsewhere.
+const std::string& drive_root();
+void set_drive_root(std::string root);
+
+// Directory searched for module libraries (POSIX): ZIVUDER_MODULE_DIR, else
+// the directory that holds this library.
+const std::string& module_directory();
+void set_module_directory(std::string directory);
+
+// ---- test hooks ------------------------------------------------------------------------
+
+namespace testing {
+// Fixes the clock: current_date/current_time answer these until cleared.
+void set_clock(std::string_view yyyymmdd, std::string_view hhmmsscc);
+void clear_clock();
+// Makes a name unresolvable (as if no module exported it) until cleared.
+void hide_name(std::string_view name);
+void clear_hidden_names();
+// Drops every instance, the resolution cache and the loaded-library table.
+void reset();
+}  // namespace testing
+
+// ---- implementation of guarded() ------------------------------------------------------------
+
+template <class F>
+int32_t guarded(std::string_view entry, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        report_platform_error(entry, e.what());
+    } catch (...) {
+        report_platform_error(entry, "unknown exception");
+    }
+    return kPlatformError;
+}
+
+}  // namespace zivuder::rt

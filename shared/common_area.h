@@ -1,0 +1,128 @@
+// The suite's common area and the suite status block: the two shapes every
+// transaction program passes to the suite.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "shared/field.h"
+
+namespace zivuder {
+
+// The suite's session block, passed whole as the first parameter of every
+// suite routine. Only the fields below are addressed; every other byte is the
+// suite's.
+namespace common {
+inline constexpr std::size_t size = 250'542;
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
+
+inline constexpr Field transaction_state_flag = f<4, 1>;   // "2" while a suite transaction is open
+inline constexpr Field company_code = f<24, 4>;
+inline constexpr Field process_date = f<98, 8>;            // year-month-day
+inline constexpr Field second_date = f<106, 8>;
+inline constexpr Field process_and_second_date = f<98, 16>;
+inline constexpr Field session_user_code = f<165, 8>;
+// The two integration numbers are held by the suite as 8 display digits.
+inline constexpr Field first_integration_number = f<173, 8>;
+inline constexpr Field second_integration_number = f<189, 8>;
+inline constexpr Field integration_system_switches = f<599, 50>;
+inline constexpr Field second_integration_switch = f<679, 80>;
+inline constexpr Field log_drive_letter = f<1338, 1>;
+inline constexpr Field calling_program_name = f<1898, 35>;
+inline constexpr Field local_currency_code = f<1970, 3>;
+inline constexpr Field local_currency_text = f<1974, 20>;
+inline constexpr Field integration_file_block_2059 = f<2059, 2>;   // binary, passed through
+inline constexpr Field integration_file_block_2061 = f<2061, 15>;  // passed through
+inline constexpr Field integration_switch = f<2076, 1>;
+inline constexpr Field suite_message_number = f<2104, 9>;
+inline constexpr Field suite_error_flag = f<2122, 1>;              // "0": no error
+inline constexpr Field integration_key_buffer = f<2123, 44>;       // the file's path for the open
+inline constexpr Field integration_key_number = f<2167, 2>;        // binary
+inline constexpr Field integration_data_length = f<2169, 2>;       // binary, filled by the suite
+inline constexpr Field integration_position_block = f<2171, 128>;
+inline constexpr Field suite_error_text = f<2328, 200>;
+inline constexpr Field integration_prefix = f<250459, 18>;
+}  // namespace common
+
+// A program's common area: 250,542 bytes of its own storage, spaces at start.
+class CommonArea {
+public:
+    CommonArea() : bytes_(new char[common::size]) { view().fill(' '); }
+    Bytes view() const { return Bytes(bytes_.get(), common::size); }
+    char* data() const { return bytes_.get(); }
+    std::string_view text(Field f) const { return view().text(f); }
+    void put(Field f, std::string_view v) const { view().put(f, v); }
+    bool is(Field f, std::string_view v) const { return view().is(f, v); }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+};
+
+// Btrieve operation numbers. The constant access codes come from this table of
+// two-byte binary numbers and are converted to five digits just before a call.
+namespace btrieve {
+inline constexpr uint16_t open = 0;
+inline constexpr uint16_t close = 1;
+inline constexpr uint16_t insert = 2;
+inline constexpr uint16_t update = 3;
+inline constexpr uint16_t end_transaction = 20;
+inline constexpr uint16_t abort_transaction = 21;
+}  // namespace btrieve
+
+// Access codes moved as literals.
+namespace access {
+inline constexpr std::string_view get_equal = "00005";
+inline constexpr std::string_view get_greater_or_equal = "00009";
+inline constexpr std::string_view get_next = "00006";
+inline constexpr std::string_view begin_transaction = "01419";  // 19 + 1000 concurrent + 400 no-wait locks
+}  // namespace access
+
+// Status numbers the programs test.
+namespace status {
+inline constexpr std::string_view success = "0000000";
+inline constexpr std::string_view invalid_key = "0000003";  // treated as not found
+inline constexpr std::string_view not_found = "0000004";
+inline constexpr std::string_view duplicate_key = "0000005";
+inline constexpr std::string_view end_of_file = "0000009";
+inline constexpr std::string_view record_locked = "0000084";
+}  // namespace status
+
+// The suite status block: access code, status, key number, signed field. One
+// per program; a field a call does not set keeps the previous call's value.
+struct StatusBlock {
+    char access[5];
+    char status[7];
+    char key_number[4];
+    char signed_field[3];  // signed display: -2 is "00r", 0 is "000"
+
+    StatusBlock();
+    void set_access(std::string_view code);
+    void set_access(uint16_t btrieve_operation);  // from the table, as five digits
+    void set_key_number(std::string_view key);
+    void set_signed_field(int value);
+    void set(std::string_view code, std::string_view key, int signed_value) {
+        set_access(code);
+        set_key_number(key);
+        set_signed_field(signed_value);
+    }
+    void set(uint16_t op, std::string_view key, int signed_value) {
+        set_access(op);
+        set_key_number(key);
+        set_signed_field(signed_value);
+    }
+    void set_status(std::string_view s);
+    std::string_view status_text() const { return {status, sizeof status}; }
+    std::string_view access_text() const { return {access, sizeof access}; }
+    std::string_view key_number_text() const { return {key_number, sizeof key_number}; }
+    std::string_view signed_field_text() const { return {signed_field, sizeof signed_field}; }
+    bool status_is(std::string_view s) const { return status_text() == s; }
+    bool ok() const { return status_is(status::success); }
+};
+
+// The read pattern after a single-record read.
+enum class ReadOutcome { found, not_found, error };
+ReadOutcome read_outcome(const StatusBlock& sb);
+
+}  // namespace zivuder

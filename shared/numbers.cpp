@@ -1,0 +1,95 @@
+#include "shared/numbers.h"
+
+namespace zivuder {
+
+int digit_value(char c) {
+    const int low = static_cast<unsigned char>(c) & 0x0F;
+    return low <= 9 ? low : 0;
+}
+
+uint64_t read_display(std::string_view digits) {
+    uint64_t v = 0;
+    for (char c : digits) v = v * 10 + static_cast<uint64_t>(digit_value(c));
+    return v;
+}
+
+void write_display(char* out, std::size_t length, uint64_t value) {
+    for (std::size_t i = length; i-- > 0;) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+std::string display(uint64_t value, std::size_t length) {
+    std::string s(length, '0');
+    write_display(s.data(), length, value);
+    return s;
+}
+
+int64_t read_signed_display(std::string_view digits) {
+    if (digits.empty()) return 0;
+    const char last = digits.back();
+    const bool negative = last >= 'p' && last <= 'y';
+    const auto magnitude = static_cast<int64_t>(read_display(digits));
+    return negative ? -magnitude : magnitude;
+}
+
+void write_signed_display(char* out, std::size_t length, int64_t value) {
+    if (length == 0) return;
+    const bool negative = value < 0;
+    write_display(out, length, static_cast<uint64_t>(negative ? -value : value));
+    if (negative) out[length - 1] = static_cast<char>(out[length - 1] - '0' + 'p');
+}
+
+std::string signed_display(int64_t value, std::size_t length) {
+    std::string s(length, '0');
+    write_signed_display(s.data(), length, value);
+    return s;
+}
+
+int64_t read_packed15(const char* bytes8) {
+    int64_t v = 0;
+    for (std::size_t i = 0; i < kPackedLength; ++i) {
+        const auto b = static_cast<unsigned char>(bytes8[i]);
+        const int high = b >> 4;
+        v = v * 10 + (high > 9 ? high - 10 : high);
+        if (i + 1 < kPackedLength) {
+            const int low = b & 0x0F;
+            v = v * 10 + (low > 9 ? low - 10 : low);
+        }
+    }
+    const int sign = static_cast<unsigned char>(bytes8[kPackedLength - 1]) & 0x0F;
+    return (sign == 0x0D || sign == 0x0B) ? -v : v;
+}
+
+void write_packed15(char* bytes8, int64_t value) {
+    const bool negative = value < 0;
+    uint64_t m = static_cast<uint64_t>(negative ? -value : value) % static_cast<uint64_t>(kTen15);
+    // 15 digits and the sign nibble, from the right.
+    int nibbles[16];
+    nibbles[15] = negative ? 0x0D : 0x0C;
+    for (int i = 14; i >= 0; --i) {
+        nibbles[i] = static_cast<int>(m % 10);
+        m /= 10;
+    }
+    for (std::size_t i = 0; i < kPackedLength; ++i)
+        bytes8[i] = static_cast<char>((nibbles[2 * i] << 4) | nibbles[2 * i + 1]);
+}
+
+uint16_t read_binary2(const char* bytes2) {
+    return static_cast<uint16_t>((static_cast<unsigned char>(bytes2[0]) << 8) |
+                                 static_cast<unsigned char>(bytes2[1]));
+}
+
+void write_binary2(char* bytes2, uint16_t value) {
+    bytes2[0] = static_cast<char>(value >> 8);
+    bytes2[1] = static_cast<char>(value & 0xFF);
+}
+
+int64_t add15(int64_t a, int64_t b) {
+    // Both operands hold at most 15 digits, so the true sum fits in int64.
+    const int64_t sum = a + b;
+    return sum < 0 ? -((-sum) % kTen15) : sum % kTen15;
+}
+
+}  // namespace zivuder

@@ -1,0 +1,45 @@
+// The suite-call helper: every suite routine is called by name with the common
+// area first; record routines take the access code next and the status, key
+// number and signed field last. The value a call returns becomes the program's
+// return value, which is what the program hands back to its caller.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "shared/common_area.h"
+
+namespace zivuder {
+
+class SuiteCalls {
+public:
+    SuiteCalls(CommonArea& common, StatusBlock& sb) : common_(common), sb_(sb) {}
+
+    // common, access code, params..., status, key number, signed field.
+    // With no params this is the form TRANSAC takes.
+    int32_t record(std::string_view routine, std::initializer_list<void*> params);
+    // The same with the exception branch (OITFA03): nullopt when unresolvable.
+    std::optional<int32_t> record_optional(std::string_view routine, std::initializer_list<void*> params);
+    // common, params... (routines without a status block).
+    int32_t plain(std::string_view routine, std::initializer_list<void*> params);
+    // Cancels a routine by name.
+    void cancel(std::string_view routine);
+
+    // Calls of a program or routine that does not take the common area
+    // (another transaction program, the record manager's entry); its value is
+    // kept the same way.
+    int32_t direct(std::string_view name, std::initializer_list<void*> params);
+
+    int32_t return_value() const { return return_value_; }
+    StatusBlock& status_block() { return sb_; }
+    CommonArea& common() { return common_; }
+
+private:
+    CommonArea& common_;
+    StatusBlock& sb_;
+    int32_t return_value_ = 0;
+};
+
+}  // namespace zivuder
