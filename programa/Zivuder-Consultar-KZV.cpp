@@ -499,3 +499,5 @@ private:
 
 }  // namespace
 }  // namespace zivuder
+
+ZIVUDER_PROGRAM(zivuder::ConsultarKzv, "Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);

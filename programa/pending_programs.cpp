@@ -17,7 +17,6 @@ int32_t not_built(const char* program_name, void* area) noexcept {
     static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export{program_name, \
                                                                                reinterpret_cast<void*>(&Export)}
 
-ZIVUDER_PENDING_PROGRAM("Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Pago-KZV", ZIVUDER0EXTORNAR0PAGO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Cancel-KZV", ZIVUDER0REGISTRAR0CANCEL0KZV);
