@@ -45,7 +45,11 @@ struct CallEntry {
     std::string key_number;    // as passed (4 digits), or empty
     std::string signed_field;  // as passed (3 characters), or empty
     std::string status;        // the status answered (7 digits), or empty
-    std::string note;          // routine-specific detail (the cancelled name, a message number...)
+    // Routine-specific detail: "fault" when a fault answered; the name for a
+    // cancel; the message number for sconr53 / Sconr53; "INTEGRA1 00002 00005"
+    // (identification, operation, status) for SCONR31; the failure's text when
+    // the call failed underneath (status 2, or suite error flag "1").
+    std::string note;
 };
 
 // A fault a test injects: the matching calls answer what it says instead of
