@@ -1,0 +1,349 @@
+// The pieces every posting program is made of, performed by a small program of
+// the test's own: journal writer, integration writer, error log, session start,
+// reference key and transaction bracket.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "shared/error_log.h"
+#include "shared/integration.h"
+#include "shared/journal.h"
+#include "shared/numbers.h"
+#include "shared/session.h"
+#include "tests/suite_fixture.h"
+
+namespace zivuder {
+namespace {
+
+
+// The storage such a program holds.
+struct PiecesProgram {
+    CommonArea common;
+    StatusBlock sb;
+    SuiteCalls calls{common, sb};
+    Journal journal;
+    IntegrationWriter integration{common, calls};
+    ErrorLog error_log;
+    TransactionBracket bracket;
+    char session_result[2] = {'0', '0'};
+    Record<8000> area;
+
+    PiecesProgram() {
+        area.view().put({0, 20}, "000001020200000018");
+        area.view().put({20, 4}, "0018");
+        area.view().put({198, 20}, "REF-00000000000012345");
+    }
+    void start() { session_start(common, calls, session_result); }
+    void journal_write(bool mirrored = true) {
+        JournalOptions options{Field{20, 4}, true, mirrored ? &integration : nullptr};
+        write_operation_journal(journal, area.data(), common, sb, calls, options);
+    }
+};
+
+class FamilyPiecesTest : public testing::SuiteTest {
+protected:
+    void SetUp() override {
+        SuiteTest::SetUp();
+        std::filesystem::create_directories(root_ / "c" / "vorn" / "sistemas" / "log");
+    }
+    void start_with(std::string_view integration_switch) {
+        the_suite().settings().integration_switch = std::string(integration_switch);
+        program.start();
+    }
+    PiecesProgram program;
+};
+
+TEST_F(FamilyPiecesTest, SessionStartFillsTheCommonAreaAndCancelsTheRoutine) {
+    program.start();
+    EXPECT_EQ(program.common.text(common::company_code), "0001");
+    EXPECT_EQ(program.common.text(common::session_user_code), "00000001");
+    EXPECT_EQ(program.common.text(common::calling_program_name), "Zivuder" + std::string(28, ' '));
+    const auto& log = the_suite().log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].routine, "sconr136");
+    EXPECT_EQ(log[1].routine, "cancel");
+    EXPECT_EQ(log[1].note, "sconr136");
+}
+
+TEST_F(FamilyPiecesTest, JournalRecordCarriesHeaderAndImage) {
+    start_with("0");
+    program.journal.header().put(journal::direction, "E");
+    program.journal.header().put(journal::description, "Registra Pago Cuota");
+    program.journal_write();
+    const auto rows = records(suite::files::journal);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& r = rows[0];
+    EXPECT_EQ(r.substr(0, 32), "0001" "0000" "0018" "20240315" "10203040" "E" "000");
+    EXPECT_EQ(r.substr(92, 50), std::string("Registra Pago Cuota") + std::string(31, ' '));
+    EXPECT_EQ(r.substr(142), std::string(program.area.all()));
+    const auto inserts = calls_of("OPERA84");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(inserts[0].access, "00002");
+    EXPECT_EQ(inserts[0].key_number, "0000");
+    EXPECT_EQ(inserts[0].signed_field, "000");
+}
+
+TEST_F(FamilyPiecesTest, DuplicateJournalKeyRaisesTheSequence) {
+    start_with("0");
+    fault_status("OPERA84", "00002", "0000005", 2);
+    program.journal_write();
+    EXPECT_EQ(calls_of("OPERA84").size(), 3u);
+    const auto rows = records(suite::files::journal);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(29, 3), "002");
+    EXPECT_EQ(rows[0].substr(12, 16), "2024031510203040");  // the first attempt's date and time
+}
+
+TEST_F(FamilyPiecesTest, JournalSequenceGivesUpAfter999) {
+    start_with("0");
+    fault_status("OPERA84", "00002", "0000005");
+    program.journal_write();
+    EXPECT_EQ(calls_of("OPERA84").size(), 1000u);  // "000" to "999", then no further insert
+    EXPECT_EQ(program.journal.record.text(journal::sequence), "999");
+}
+
+TEST_F(FamilyPiecesTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsStillAttempted) {
+    start_with("1");
+    fault_status("OPERA84", "00002", "0000084");
+    program.journal_write();
+    EXPECT_EQ(calls_of("OPERA84").size(), 1u);
+    EXPECT_TRUE(records(suite::files::journal).empty());
+    EXPECT_EQ(records(suite::files::integration).size(), 1u);
+}
+
+TEST_F(FamilyPiecesTest, IntegrationSwitchDecidesTheFirstWrite) {
+    struct Case {
+        const char* integration_switch;
+        std::size_t btrv_calls;
+    };
+    for (const Case c : {Case{"0", 0}, Case{"1", 2}, Case{"2", 0}, Case{" ", 0}}) {
+        SCOPED_TRACE(c.integration_switch);
+        the_suite().reset_test_state();
+        PiecesProgram p;
+        the_suite().settings().integration_switch = c.integration_switch;
+        p.start();
+        p.journal_write();
+        EXPECT_EQ(calls_of("_BTRV").size(), c.btrv_calls);
+    }
+}
+
+TEST_F(FamilyPiecesTest, IntegrationRecordHeadAndBody) {
+    start_with("1");
+    program.journal.header().put(journal::direction, "E");
+    program.journal_write();
+    const auto rows = records(suite::files::integration);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& r = rows[0];
+    EXPECT_EQ(r.substr(0, 18), "INTEGRACION-VORN01");
+    EXPECT_EQ(r.substr(18, 10), "ZIVUDER   ");
+    EXPECT_EQ(r.substr(28, 16), "2024031510203040");
+    EXPECT_EQ(r.substr(44, 7), "0000000");  // code "00", sequence "00000"
+    EXPECT_EQ(r.substr(51, 10), "OPERA84   ");
+    EXPECT_EQ(r.substr(61, 3500), program.journal.record.all().substr(0, 3500));
+    std::string first(5, '\0'), second(5, '\0');
+    write_packed(first.data(), 5, 1);
+    write_packed(second.data(), 5, 2);
+    EXPECT_EQ(r.substr(3561, 5), first);
+    EXPECT_EQ(r.substr(3566, 5), second);
+    const auto btrv = calls_of("_BTRV");
+    ASSERT_EQ(btrv.size(), 2u);
+    EXPECT_EQ(btrv[0].access, "00000");
+    EXPECT_EQ(btrv[1].access, "00002");
+}
+
+TEST_F(FamilyPiecesTest, SecondJournalEntryInsertsWithoutReopening) {
+    start_with("1");
+    program.journal_write();
+    program.journal.header().put(journal::direction, "S");
+    program.journal_write();
+    EXPECT_EQ(records(suite::files::integration).size(), 2u);
+    std::size_t opens = 0;
+    for (const auto& e : calls_of("_BTRV")) opens += e.access == "00000";
+    EXPECT_EQ(opens, 1u);
+}
+
+TEST_F(FamilyPiecesTest, DuplicateIntegrationKeyRaisesTheSequence) {
+    start_with("1");
+    fault_status("_BTRV", "00002", "5", 2);
+    program.journal_write();
+    const auto rows = records(suite::files::integration);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(46, 5), "00002");
+}
+
+TEST_F(FamilyPiecesTest, FileReportedClosedIsReopened) {
+    start_with("1");
+    fault_status("_BTRV", "00002", "3", 1);
+    program.journal_write();
+    std::vector<std::string> ops;
+    for (const auto& e : calls_of("_BTRV")) ops.push_back(e.access);
+    EXPECT_EQ(ops, (std::vector<std::string>{"00000", "00002", "00000", "00002"}));
+    EXPECT_EQ(records(suite::files::integration).size(), 1u);
+    EXPECT_TRUE(calls_of("SCONR31").empty());
+}
+
+TEST_F(FamilyPiecesTest, ReopeningIsBoundedAndThenReported) {
+    start_with("1");
+    fault_status("_BTRV", "00002", "3");
+    program.journal_write();
+    EXPECT_EQ(calls_of("_BTRV").size(), 2u * (IntegrationWriter::kMaxReopens + 1));
+    const auto reports = calls_of("SCONR31");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].note, "INTEGRA1 00002 00003");
+}
+
+TEST_F(FamilyPiecesTest, FailedOpenIsReportedAndNothingInserted) {
+    start_with("1");
+    fault_status("_BTRV", "00000", "12");
+    program.journal_write();
+    EXPECT_EQ(calls_of("_BTRV").size(), 1u);
+    ASSERT_EQ(calls_of("SCONR31").size(), 1u);
+    EXPECT_EQ(calls_of("SCONR31")[0].note, "INTEGRA1 00000 00012");
+}
+
+TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
+    struct Case {
+        const char* name;
+        const char* first_name;
+        std::string second_switch;
+        const char* systems;
+        std::size_t rows;
+    };
+    const std::string exact = "SI GRABA INTEGRA5";
+    const Case cases[] = {
+        {"loan record, switch exact", "OCREA38", exact, "  S", 2},
+        {"trailing character", "OCREA38", exact + std::string(62, ' ') + "X", "  S", 1},
+        {"system switch off", "OCREA38", exact, "SS ", 1},
+        {"payment family name", "ZIVUDER", exact, "SSS", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        the_suite().use_store(suite::open_memory_store());
+        the_suite().reset_test_state();
+        the_suite().settings().integration_switch = "1";
+        the_suite().settings().second_integration_switch = c.second_switch;
+        the_suite().settings().integration_system_switches = c.systems;
+        PiecesProgram p;
+        p.start();
+        p.integration.set_head(c.first_name, "20261226", "10203040", "01", "OPERT01", "BODY");
+        p.integration.integration_record();
+        EXPECT_EQ(records(suite::files::integration).size(), c.rows);
+    }
+}
+
+TEST_F(FamilyPiecesTest, ReferenceKeyIsTheLastTwelveCharactersAsDigits) {
+    struct Case {
+        const char* reference;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"ABCDEFGH123456789012", "123456789012"},
+        {"ZZZZZZZZ123456789012", "123456789012"},  // the first eight do not count
+        {"00000000A2345678901 ", "123456789010"},  // "A" counts 1, a space 0
+    };
+    for (const Case& c : cases) {
+        const auto key = build_reference_key(c.reference);
+        EXPECT_EQ(std::string(key.data(), key.size()), c.key) << c.reference;
+    }
+}
+
+class BracketTest : public FamilyPiecesTest {
+protected:
+    std::vector<std::string> transac_accesses() {
+        std::vector<std::string> out;
+        for (const auto& e : calls_of("TRANSAC")) out.push_back(e.access);
+        return out;
+    }
+};
+
+TEST_F(BracketTest, EndsOwnTransactionWhenTheSuiteErrorFlagIsZero) {
+    program.start();
+    ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
+    EXPECT_EQ(program.common.text(common::transaction_state_flag), "2");
+    EXPECT_FALSE(program.bracket.finish(program.common, program.sb, program.calls));
+    EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020"}));
+    EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
+    EXPECT_FALSE(the_suite().store().in_transaction());
+}
+
+TEST_F(BracketTest, FailedEndIsFollowedByAnAbortAndReported) {
+    program.start();
+    ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
+    fault_status("TRANSAC", "00020", "0000039");
+    EXPECT_TRUE(program.bracket.finish(program.common, program.sb, program.calls));
+    EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020", "00021"}));
+    EXPECT_FALSE(the_suite().store().in_transaction());
+}
+
+TEST_F(BracketTest, AbortsOwnTransactionOnASuiteError) {
+    program.start();
+    ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
+    program.common.put(common::suite_error_flag, "1");
+    EXPECT_FALSE(program.bracket.finish(program.common, program.sb, program.calls));
+    EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00021"}));
+}
+
+TEST_F(BracketTest, TransactionAlreadyOpenIsLeftOpen) {
+    ASSERT_EQ(the_suite().store().begin(), 0);
+    program.start();
+    ASSERT_EQ(program.common.text(common::transaction_state_flag), "2");
+    ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
+    program.common.put(common::suite_error_flag, "1");
+    program.bracket.finish(program.common, program.sb, program.calls);
+    EXPECT_TRUE(transac_accesses().empty());
+    EXPECT_EQ(program.common.text(common::transaction_state_flag), "2");
+    EXPECT_TRUE(the_suite().store().in_transaction());
+    the_suite().store().abort();
+}
+
+TEST_F(BracketTest, FailedBeginLeavesTheFlagAndOwnsNothing) {
+    program.start();
+    fault_status("TRANSAC", "01419", "0000037");
+    EXPECT_FALSE(program.bracket.begin(program.common, program.sb, program.calls));
+    EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
+    program.bracket.finish(program.common, program.sb, program.calls);
+    EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419"}));
+}
+
+TEST_F(BracketTest, RequestEndingBeforeTheCheckPutsBackZero) {
+    program.start();
+    program.common.put(common::transaction_state_flag, "X");
+    program.bracket.finish(program.common, program.sb, program.calls);
+    EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
+}
+
+TEST_F(FamilyPiecesTest, ErrorLogFileNameAndRecord) {
+    program.start();
+    program.error_log.set_message("Referencia no esta registrada");
+    program.error_log.write(program.area.data(), Field{198, 20}, program.common);
+    const std::string name = "c:\\vorn\\sistemas\\log\\Vorn-Pago-KZV-10203040REF-0000000000001234";
+    ASSERT_TRUE(file_exists(name));
+    const std::string content = read_file(name);
+    EXPECT_EQ(content, "REF-0000000000001234" + std::string(10, ' ') + "Referencia no esta registrada" +
+                           std::string(300 - 29, ' ') + testing::kLineEnd);
+}
+
+TEST_F(FamilyPiecesTest, ErrorLogNameIsMadeSafeAndTheRecordKeepsTheReference) {
+    program.start();
+    program.area.view().put({198, 20}, "..\\..\\x:y*z/12345678");
+    program.error_log.set_message("Error al leer Ocrea38");
+    program.error_log.write(program.area.data(), Field{198, 20}, program.common);
+    const std::string name = "c:\\vorn\\sistemas\\log\\Vorn-Pago-KZV-10203040______x_y_z_12345678";
+    ASSERT_TRUE(file_exists(name));
+    EXPECT_EQ(read_file(name).substr(0, 20), "..\\..\\x:y*z/12345678");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(FamilyPiecesTest, ErrorLogWithoutItsDirectoryLeavesNothing) {
+    program.start();
+    std::filesystem::remove_all(root_ / "c" / "vorn");
+    program.error_log.set_message("Error al iniciar transaccion");
+    program.error_log.write(program.area.data(), Field{198, 20}, program.common);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "c" / "vorn"));
+}
+
+}  // namespace
+}  // namespace zivuder
