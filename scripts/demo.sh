@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The main job: builds the library, the stand-in suite and zivuder-call, seeds a
+# demo suite database, and runs operations through zivuder-call against it,
+# as a channel application would.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --linux
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target zivuder vornsuite zivuder-call zivuder-seed
+
+demo=build/demo
+rm -rf "$demo" && mkdir -p "$demo/drives/c/vorn/sistemas/log"
+build/zivuder-seed "$demo/suite.db" >/dev/null
+touch "$demo/drives/c/zivuder.pista"  # the marker file: the shell writes its traces
+
+export VORNSUITE_DB="$PWD/$demo/suite.db" ZIVUDER_DRIVE_ROOT="$PWD/$demo/drives"
+run() {
+  echo "== zivuder-call $1 $2"
+  build/zivuder-call "$1" "$2"
+}
+run Consultar demo/consulta-cliente.txt
+
+echo "== journal (header of each entry)"
+sqlite3 "$VORNSUITE_DB" "SELECT CAST(substr(record,1,142) AS TEXT) FROM journal ORDER BY id"
+echo "== trace files under $ZIVUDER_DRIVE_ROOT/c"
+ls "$ZIVUDER_DRIVE_ROOT/c"
