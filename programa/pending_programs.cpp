@@ -18,7 +18,6 @@ int32_t not_built(const char* program_name, void* area) noexcept {
                                                                                reinterpret_cast<void*>(&Export)}
 
 ZIVUDER_PENDING_PROGRAM("Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);
-ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Pago-KZV", ZIVUDER0EXTORNAR0PAGO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Cancel-KZV", ZIVUDER0REGISTRAR0CANCEL0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Cancel-KZV", ZIVUDER0EXTORNAR0CANCEL0KZV);
