@@ -14,6 +14,8 @@
 // - it answers the suite error flag "0" and a blank error text.
 // A fault answers instead (flag, text) and nothing is written.
 //
+// It keeps the posting input as it received it in values()["OCRER111.posting_input"].
+//
 // olavr02 keeps what it was passed in values(): "olavr02.posting_input",
 // "olavr02.operation_code", "olavr02.currency", "olavr02.record" and
 // "olavr02.texts" (the ten texts one after the other, 224 characters).
@@ -95,6 +97,7 @@ void post(PlainCall& call, char* input_bytes) {
     const Bytes common(call.common(), common::size);
     const Bytes input(input_bytes, posting_input::size);
     Store& store = Suite::get().store();
+    Suite::get().values()["OCRER111.posting_input"] = std::string(input.text({0, posting_input::size}));
 
     const std::string number = next_operation_number(store, input.text(posting_input::company_code));
     input.put(posting_input::operation_number, number);
