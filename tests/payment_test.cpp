@@ -10,6 +10,8 @@
 #include "shared/posting_input.h"
 #include "tests/payment_fixture.h"
 
+extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
+
 namespace zivuder::testing {
 namespace {
 
@@ -81,6 +83,14 @@ TEST_F(PaymentTest, PaysTheInstallmentAndAnswersTheAppliedAmounts) {
 
     EXPECT_EQ(read_file("c:\\Zivuder-Entrada-Pago-Cuota.Txt"), sent + "\n");
     EXPECT_EQ(read_file("c:\\Zivuder-Salida-Pago-Cuota.Txt"), area_ + "\n");
+}
+
+TEST_F(PaymentTest, PaysThroughTheShellsRegistrarPago) {
+    RegistrarPago(area_.data());
+    EXPECT_EQ(result_code(), "0000");
+    EXPECT_EQ(field(kPaymentAnswerAmounts.total), amount15(150000));
+    EXPECT_EQ(journal().size(), 2u);
+    EXPECT_FALSE(rt::has_instance(kPaymentProgram));  // cancelled by the shell
 }
 
 TEST_F(PaymentTest, WritesNoTraceWithoutItsMarker) {
