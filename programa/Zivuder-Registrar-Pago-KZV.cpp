@@ -142,12 +142,9 @@ private:
     }
 
     void final_paragraph() {
-        // A failure this program finds after the posting ran is rolled back
-        // with the posting, whatever the suite's flag says.
-        const bool abort_anyway = posting_called_ && !area().is(request::result_code, kOk);
-        if (bracket_.finish(common_, sb_, calls_, abort_anyway)) {
-            // The end failed and the posting was rolled back: not a success.
-            fail_with_log(kFailed, "Error al iniciar transaccion");
+        if (finish_transaction(bracket_, calls_, area_, posting_called_, kFailed)) {
+            error_log_.set_message("Error al iniciar transaccion");
+            write_error_log();
         }
 
         const Bytes h = journal_.header();
@@ -430,4 +427,4 @@ private:
 }  // namespace
 }  // namespace zivuder
 
-ZIVUDER_PROGRAM(zivuder::RegistrarPago, "Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
+ZIVUDER_PROGRAM(zivuder::RegistrarPago, zivuder::kProgramName, ZIVUDER0REGISTRAR0PAGO0KZV);

@@ -43,6 +43,15 @@ void forward_cancellation(SuiteCalls& calls, std::string_view program, char* are
     write_trace(kShellMarker, kForwardOutputTrace, area);
 }
 
+bool finish_transaction(TransactionBracket& bracket, SuiteCalls& calls, char* area, bool posting_called,
+                        std::string_view begin_failure_code) {
+    const Bytes a(area, request::size);
+    const bool abort_anyway = posting_called && !a.is(request::result_code, "0000");
+    const bool end_failed = bracket.finish(calls.common(), calls.status_block(), calls, abort_anyway);
+    if (end_failed) a.put(request::result_code, begin_failure_code);
+    return end_failed;
+}
+
 bool read_channel_parameter(SuiteCalls& calls, std::string_view routine, Bytes record, char* key_area,
                             std::string_view entity_code, std::string_view last_key_part) {
     StatusBlock& sb = calls.status_block();

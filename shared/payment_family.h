@@ -12,6 +12,7 @@
 
 #include "shared/common_area.h"
 #include "shared/field.h"
+#include "shared/session.h"
 #include "shared/suite_call.h"
 #include "shared/suite_records.h"
 
@@ -96,6 +97,16 @@ inline constexpr std::string_view kForwardOutputTrace = "c:\\Zivuder-Output.Txt"
 // Hands a cancellation request whole to `program` (traced under the shell's
 // marker) and cancels it; the program's value is kept in `calls`.
 void forward_cancellation(SuiteCalls& calls, std::string_view program, char* area);
+
+// The first step of a posting program's final paragraph: the transaction this
+// program began is ended when the suite error flag is "0", else aborted. Two
+// things on top of the bare bracket:
+// - a failure found after the posting routine ran (posting_called) is aborted
+//   even with the flag "0", so a refused request never keeps its posting;
+// - an end that failed was followed by the abort, so the request is answered
+//   `begin_failure_code` instead of its result; true then.
+bool finish_transaction(TransactionBracket& bracket, SuiteCalls& calls, char* area, bool posting_called,
+                        std::string_view begin_failure_code);
 
 // A channel-parameter lookup (Opera85, Opera86): company code, entity code,
 // "0000" and the last key part; when not found, once more with "0000" as last
