@@ -135,7 +135,9 @@ namespace loan_item {
 inline constexpr std::size_t size = 71;
 ZIVUDER_RECORD_FIELD(company_code, 0, 4);
 ZIVUDER_RECORD_FIELD(key, 0, 34);
+ZIVUDER_RECORD_FIELD(client_key, 0, 12);  // company code and client code
 ZIVUDER_RECORD_FIELD(client_code, 4, 8);
+ZIVUDER_RECORD_FIELD(loan_groups, 12, 6);  // loan number groups 1 and 2
 ZIVUDER_RECORD_FIELD(loan_group_1, 12, 2);
 ZIVUDER_RECORD_FIELD(loan_group_2, 14, 4);
 ZIVUDER_RECORD_FIELD(item_key_part, 18, 10);
@@ -161,13 +163,17 @@ namespace movement {
 inline constexpr std::size_t size = 267;
 ZIVUDER_RECORD_FIELD(company_code, 0, 4);
 ZIVUDER_RECORD_FIELD(key, 0, 83);
+ZIVUDER_RECORD_FIELD(client_key, 0, 12);  // company code and client code
 ZIVUDER_RECORD_FIELD(client_code, 4, 8);
 ZIVUDER_RECORD_FIELD(loan_number, 12, 16);
 ZIVUDER_RECORD_FIELD(date, 28, 8);
 ZIVUDER_RECORD_FIELD(operation_number, 41, 6);
 // Sixteen packed amounts at 117 + 8k.
 inline constexpr std::size_t first_amount = 117;
+inline constexpr std::size_t amount_count = 16;
 inline constexpr Field amount(std::size_t k) { return Field{first_amount + 8 * k, 8}; }
+inline constexpr std::size_t unused_amount = 6;   // at 165: never counted
+inline constexpr std::size_t extra_amount = 15;   // at 237: the movement extra sum
 }  // namespace movement
 
 #undef ZIVUDER_RECORD_FIELD

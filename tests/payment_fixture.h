@@ -1,0 +1,261 @@
+// A payment ready to go: the suite's store in memory holding one client, loan,
+// reference, product, operation code "09913", channel parameters, check,
+// currency and tax parameters, and a request area that pays 1,500.00 on the
+// reference. Tests change the data or inject faults, call the program as the
+// shell does, and look at what the caller and the suite see.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/journal.h"
+#include "shared/numbers.h"
+#include "shared/payment_family.h"
+#include "shared/suite_records.h"
+#include "suite/builder.h"
+#include "suite/files.h"
+#include "suite/suite.h"
+#include "tests/fixtures.h"
+
+namespace zivuder::testing {
+
+inline constexpr std::string_view kPaymentProgram = "Zivuder-Registrar-Pago-KZV";
+inline constexpr std::string_view kCompany = "0001";
+inline constexpr std::string_view kClientCode = "00000007";
+inline constexpr std::string_view kLoanNumber = "0100010002000003";
+inline constexpr std::string_view kReference = "REF-0000000000123456";  // key: last twelve characters
+inline constexpr std::string_view kProcessDate = "20240315";
+inline constexpr std::string_view kLogDirectory = "c:\\vorn\\sistemas\\log";
+
+inline const std::pair<std::string, std::string> kMessages[] = {
+    {"000006975", "PRESTAMO NO REGISTRADO"},      {"000008969", "PRESTAMO BLOQUEADO"},
+    {"000009267", "MONEDA NO REGISTRADA"},        {"000008320", "FECHA DE PROCESO ANTERIOR (225)"},
+    {"000008321", "FECHA DE PROCESO ANTERIOR (209)"}, {"000000792", "PRESTAMO NO ENCONTRADO"},
+    {"000009359", "MOVIMIENTOS MAYORES AL PAGO"}, {"000009360", "MOVIMIENTOS MENORES AL PAGO"},
+    {"000009394", "CAJA NO HABILITADA"},
+};
+
+class PaymentTest : public DriveTest {
+public:
+    void SetUp() override {
+        DriveTest::SetUp();
+        suite::Suite& s = suite::Suite::get();
+        s.use_store(suite::open_memory_store());
+        s.reset_test_state();
+        s.messages().clear();
+        s.settings() = suite::Settings{};
+        s.settings().company_code = std::string(kCompany);
+        s.settings().process_date = std::string(kProcessDate);
+        s.settings().log_drive = "c";
+        std::filesystem::create_directories(host(kLogDirectory));
+        for (const auto& [number, text] : kMessages) s.messages()[number] = text;
+        seed();
+        area_ = request();
+    }
+    void TearDown() override {
+        if (suite::Suite::get().store().in_transaction()) suite::Suite::get().store().abort();
+        suite::Suite::get().reset_test_state();
+        DriveTest::TearDown();
+    }
+
+    suite::Suite& suite() { return suite::Suite::get(); }
+
+    void seed() {
+        suite::SuiteRecord(suite::files::clients)
+            .text(client::company_code, kCompany)
+            .text(client::client_code, kClientCode)
+            .text(client::name, "PEREZ GOMEZ JUAN")
+            .text(client::text_51, "AV LOS OLIVOS 123")
+            .text(client::text_171, "LIMA")
+            .text(client::text_211, "SAN ISIDRO")
+            .text(client::first_document_type, "01")
+            .text(client::identity_document, "40112233")
+            .text(client::second_document_type, "06")
+            .text(client::second_document, "20100100100")
+            .text(client::text_460, "00150")
+            .add();
+        loan_record().add();
+        suite::SuiteRecord(suite::files::references)
+            .text(reference::company_code, kCompany)
+            .text(reference::client_code, kClientCode)
+            .text(reference::loan_number, kLoanNumber)
+            .text(reference::credit_number, kReference.substr(8))
+            .add();
+        suite::SuiteRecord(suite::files::credit_products)
+            .text(credit_product::company_code, kCompany)
+            .text(credit_product::loan_group_1, "01")
+            .text(credit_product::loan_group_2, "0001")
+            .add();
+        operation_code_record("01").add();
+        channel_parameter(suite::files::channel_parameters_85, "0101").add();
+        channel_parameter(suite::files::channel_parameters_86, "0202").add();
+        suite::SuiteRecord(suite::files::checks)
+            .text(check::company_code, kCompany)
+            .text(check::field_4, "018")
+            .text(check::field_7, "CAJA CANAL KZV")
+            .text(check::field_72, "018")
+            .add();
+        suite::SuiteRecord(suite::files::currencies)
+            .text(currency::company_code, kCompany)
+            .text(currency::currency_code, "001")
+            .add();
+        tax_parameter("N").add();
+    }
+
+    static suite::SuiteRecord loan_record() {
+        suite::SuiteRecord r(suite::files::loans);
+        r.text(loan::company_code, kCompany)
+            .text(loan::client_code, kClientCode)
+            .text(loan::group, "00")
+            .text(loan::loan_number, kLoanNumber)
+            .text(loan::currency_code, "001")
+            .fill(loan::item_key_part, '0')
+            .text(loan::execution_date, "20240101")
+            .text(loan::field_144, "0002")
+            .text(loan::computation_date, "20240101")
+            .text(loan::date_225, "20240101");
+        return r;
+    }
+    // Replaces the loan record by one the test has changed.
+    template <class F>
+    void change_loan(F&& change) {
+        suite::SuiteRecord r = loan_record();
+        change(r);
+        suite::Store& store = suite().store();
+        std::string found;
+        store.get_equal(suite::files::loans, 0, std::string(kCompany) + std::string(kClientCode) + "00" +
+                                                    std::string(kLoanNumber), found);
+        store.update(suite::files::loans, r.bytes());
+    }
+    static suite::SuiteRecord operation_code_record(std::string_view kind) {
+        suite::SuiteRecord r(suite::files::operation_codes);
+        r.text(operation_code::company_code, kCompany)
+            .text(operation_code::code, "09913")
+            .text(operation_code::field_34, "001")
+            .text(operation_code::kind, kind)
+            .text(operation_code::byte_66, "7")
+            .text(operation_code::byte_67, "X");
+        return r;
+    }
+    void set_operation_kind(std::string_view kind) {
+        std::string found;
+        suite().store().get_equal(suite::files::operation_codes, 0, std::string(kCompany) + "09913", found);
+        suite().store().update(suite::files::operation_codes, operation_code_record(kind).bytes());
+    }
+    static suite::SuiteRecord channel_parameter(std::string_view file, std::string_view last_key_part) {
+        suite::SuiteRecord r(file);
+        r.text(channel_parameter::company_code, kCompany)
+            .text(channel_parameter::entity_code, "0018")
+            .text(channel_parameter::zeros, "0000")
+            .text(channel_parameter::last_key_part, last_key_part)
+            .text(channel_parameter::user_code, "00000018");
+        return r;
+    }
+    static suite::SuiteRecord tax_parameter(std::string_view flag) {
+        suite::SuiteRecord r(suite::files::tax_parameters);
+        r.text(tax_parameter::company_code, kCompany).text(tax_parameter::tax_flag, flag);
+        return r;
+    }
+    void set_tax_flag(std::string_view flag) {
+        std::string found;
+        suite().store().get_equal(suite::files::tax_parameters, 0, std::string(kCompany), found);
+        suite().store().update(suite::files::tax_parameters, tax_parameter(flag).bytes());
+    }
+
+    // The request: 1,200.00 + 300.00 on the reference, office "0101", key "0202".
+    static std::string request() {
+        std::string a(request::size, '.');
+        const Bytes r(a.data(), a.size());
+        r.put(request::request_code, "000001");
+        r.put(request::message_type, "0200");
+        r.put(request::result_code, "9999");
+        r.put(request::entity_code, "0018");
+        r.put(request::first_amount, "000000000120000");
+        r.put(request::second_channel_key, "0202");
+        r.put(request::office_code, "0101");
+        r.put(request::operation_identifier, "77000001");
+        r.put(request::second_amount, "000000000030000");
+        r.put(request::payment_reference, kReference);
+        return a;
+    }
+    static constexpr int64_t kPostingAmount = 150000;
+
+    Bytes area() { return Bytes(area_.data(), area_.size()); }
+    std::string_view field(Field f) const { return std::string_view(area_).substr(f.offset, f.length); }
+    std::string result_code() const { return std::string(field(request::result_code)); }
+
+    // As the shell calls it: by name with the caller's area, then cancelled.
+    int32_t pay() {
+        const int32_t value = rt::call(kPaymentProgram, {area_.data()});
+        rt::cancel(kPaymentProgram);
+        return value;
+    }
+
+    // ---- what the suite saw ----------------------------------------------------------
+
+    // Routine names of the call log, cancels left out.
+    std::vector<std::string> routines() const {
+        std::vector<std::string> names;
+        for (const auto& e : suite::Suite::get().log())
+            if (e.routine != "cancel") names.push_back(e.routine);
+        return names;
+    }
+    std::vector<std::string> calls_of(std::string_view routine) const {
+        std::vector<std::string> accesses;
+        for (const auto& e : suite::Suite::get().log())
+            if (e.routine == routine) accesses.push_back(e.access);
+        return accesses;
+    }
+    bool called(std::string_view routine) const { return !calls_of(routine).empty(); }
+    // The TRANSAC access codes in order: "01419" begin, "00020" end, "00021" abort.
+    std::vector<std::string> transactions() const { return calls_of("TRANSAC"); }
+    std::vector<std::string> journal() { return suite().store().all(suite::files::journal); }
+    std::vector<std::string> movements() { return suite().store().all(suite::files::movements); }
+
+    // The error-log files: file name -> content.
+    std::vector<std::pair<std::string, std::string>> error_logs() const {
+        std::vector<std::pair<std::string, std::string>> logs;
+        for (const auto& e : std::filesystem::directory_iterator(host(kLogDirectory))) {
+            std::ifstream in(e.path(), std::ios::binary);
+            logs.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        return logs;
+    }
+    // The one error-log text (message field, trailing spaces dropped), or "" when none.
+    std::string error_log_text() const {
+        const auto logs = error_logs();
+        if (logs.empty()) return "";
+        std::string text = logs.front().second.substr(30, 300);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+
+    void fault(std::string routine, std::string status, std::optional<std::string> access = {}, int nth = 1,
+               int times = 1, std::optional<std::string> text = {}) {
+        suite::Fault f;
+        f.routine = std::move(routine);
+        f.status = std::move(status);
+        f.access = std::move(access);
+        f.nth = nth;
+        f.times = times;
+        f.error_text = std::move(text);
+        suite().add_fault(f);
+    }
+    void plain_fault(std::string routine, char flag, std::string text) {
+        suite::Fault f;
+        f.routine = std::move(routine);
+        f.error_flag = flag;
+        f.error_text = std::move(text);
+        f.times = 1;
+        suite().add_fault(f);
+    }
+
+    std::string area_;
+};
+
+}  // namespace zivuder::testing
