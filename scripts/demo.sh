@@ -19,6 +19,8 @@ run() {
   build/zivuder-call "$1" "$2"
 }
 run Consultar demo/consulta-cliente.txt
+run RegistrarPago demo/pago-cuota.txt
+run Consultar demo/consulta-cliente.txt
 
 echo "== journal (header of each entry)"
 sqlite3 "$VORNSUITE_DB" "SELECT CAST(substr(record,1,142) AS TEXT) FROM journal ORDER BY id"
