@@ -70,6 +70,7 @@ void unregister_program(std::string_view name);
 
 // Runs the instance of program P kept under `name`, making it on first entry.
 // Used by the exported program entries; also guards the entry (see guarded()).
+// A null area is answered kNullArea without running anything.
 int32_t enter_program(std::string_view name, ProgramFactory make, void* area);
 template <class P>
 int32_t enter_program(std::string_view name, void* area) {
@@ -79,6 +80,28 @@ int32_t enter_program(std::string_view name, void* area) {
 // True while a program of this library has an instance (between its first call
 // and its cancel).
 bool has_instance(std::string_view name);
+
+// The instance kept under `name`, made on first use. For a program with several
+// entries sharing one storage (the shell); the caller holds the pointer while
+// it runs, so a cancel meanwhile only takes effect once it returns.
+std::shared_ptr<Program> instance(std::string_view name, ProgramFactory make);
+
+namespace detail {
+// Registers one of the library's own programs at static initialisation; this
+// entry is what unregister_program() and clear_stand_ins() restore.
+struct OwnProgram {
+    OwnProgram(std::string_view name, void* entry);
+};
+}  // namespace detail
+
+// Defines the exported entry of program class `Class` named `program_name`
+// (`Export` is its export name) and registers it in the program table.
+#define ZIVUDER_PROGRAM(Class, program_name, Export)                                         \
+    extern "C" ZIVUDER_EXPORT int32_t Export(void* area) {                                   \
+        return ::zivuder::rt::enter_program<Class>(program_name, area);                      \
+    }                                                                                        \
+    static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export{program_name, \
+                                                                               reinterpret_cast<void*>(&Export)}
 
 // ---- call and cancel by name ----------------------------------------------
 
@@ -195,6 +218,10 @@ void hide_name(std::string_view name);
 void clear_hidden_names();
 // Drops every instance, the resolution cache and the loaded-library table.
 void reset();
+// Puts the program table back to the library's own programs.
+void clear_stand_ins();
+// How many times load_library() has searched the file system so far.
+std::size_t library_searches();
 }  // namespace testing
 
 // ---- implementation of guarded() ------------------------------------------------------------

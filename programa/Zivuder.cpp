@@ -1,0 +1,157 @@
+// The shell: the seven exported operations and the module entry. Each
+// operation preloads the suite's modules, takes a blanked copy of the request,
+// traces it, hands the request to its transaction program by name, cancels the
+// program and passes its return value back.
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "runtime/runtime.h"
+#include "shared/field.h"
+#include "shared/suite_modules.h"
+
+namespace zivuder {
+namespace {
+
+constexpr std::size_t kAreaSize = 8000;
+// The request head every operation keeps in its copy; the rest is blanked.
+constexpr std::size_t kRequestHead = 46;
+constexpr std::string_view kShellName = "Zivuder";
+constexpr std::string_view kMarker = "c:\\zivuder.pista";
+
+struct Operation {
+    std::string_view entry;         // exported name
+    std::string_view program;       // transaction program called by name
+    std::string_view trace_before;  // written before the call
+    std::string_view trace_after;   // written after the call
+    bool answers_in_copy;           // program works on the request copy, handed back afterwards
+};
+
+constexpr std::string_view kInput = "c:\\Zivuder-Input.Txt";
+constexpr std::string_view kOutput = "c:\\Zivuder-Output.Txt";
+
+constexpr std::array<Operation, 7> kOperations = {{
+    {"Consultar", "Zivuder-Consultar-KZV", "c:\\Zivuder-Entrada.Txt", "c:\\Zivuder-Salida.Txt", true},
+    {"RegistrarPago", "Zivuder-Registrar-Pago-KZV", kInput, kOutput, false},
+    {"RegistrarCancel", "Zivuder-Registrar-Cancel-KZV", kInput, kOutput, false},
+    {"RegistrarExtorno", "Zivuder-Extornar-Pago-KZV", kInput, kOutput, false},
+    {"ConsultarDesembolso", "Zivuder-Consul-Desembolso-KZV", kInput, kOutput, false},
+    {"RegistrarDesembolso", "Zivuder-Regist-Desembolso-KZV", kInput, kOutput, false},
+    {"RegistrarExtornoDesembolso", "Zivuder-Extorn-Desembolso-KZV", kInput, kOutput, false},
+}};
+
+class Zivuder : public rt::Program {
+public:
+    ~Zivuder() override {
+        if (pista_.is_open()) pista_.close();
+    }
+
+    // Only reached by a call of the shell by name with an area; the shell does
+    // nothing with it beyond its set-up.
+    int32_t run(char*) override { return module_entry(); }
+
+    int32_t module_entry() {
+        set_up();
+        return return_value_;
+    }
+
+    int32_t operation(const Operation& op, char* area) {
+        set_up();
+        for (std::string_view library : kModuleLibraries) rt::load_library(library);
+
+        std::memcpy(request_copy_.data(), area, kAreaSize);
+        std::memset(request_copy_.data() + kRequestHead, ' ', kAreaSize - kRequestHead);
+        trace(op.trace_before);
+
+        char* const passed = op.answers_in_copy ? request_copy_.data() : area;
+        return_value_ = rt::call(op.program, {passed});
+        rt::cancel(op.program);
+
+        if (op.answers_in_copy) hand_back(area);
+        trace(op.trace_after);
+        return return_value_;
+    }
+
+private:
+    // The trace file's record and name are members, bound for good; only the
+    // flag remains to mark it.
+    void set_up() { set_up_done_ = true; }
+
+    // Writes the request copy as the one record of `name` while the marker
+    // file exists. Statuses are kept, never acted on.
+    void trace(std::string_view name) {
+        file_name_.view().put(Field{0, 42}, kMarker);
+        existence_result_ = rt::check_file_exist(file_name_.data(), file_details_.data());
+        if (existence_result_ != 0) return;
+        file_name_.view().put(Field{0, 42}, name);
+        pista_.open_output(file_name_.all());
+        keep_status();
+        pista_.write(request_copy_.data(), kAreaSize);
+        keep_status();
+        pista_.close();
+        keep_status();
+    }
+
+    void keep_status() { std::memcpy(file_status_.data(), pista_.status(), file_status_.size()); }
+
+    // The answer copy takes the request copy position by position, then goes
+    // whole over the caller's area.
+    void hand_back(char* area) {
+        answer_copy_.view().fill(' ');
+        for (copy_counter_ = 1; copy_counter_ <= kAreaSize; ++copy_counter_) {
+            answer_copy_.bytes[copy_counter_ - 1] = request_copy_.bytes[copy_counter_ - 1];
+        }
+        std::memcpy(area, answer_copy_.data(), kAreaSize);
+    }
+
+    Record<kAreaSize> request_copy_;
+    Record<kAreaSize> answer_copy_;
+    std::size_t copy_counter_ = 0;
+    rt::LineFile pista_;
+    Record<42> file_name_;
+    std::array<char, 2> file_status_{' ', ' '};
+    std::array<char, 16> file_details_{};
+    int16_t existence_result_ = 0;
+    int32_t return_value_ = 0;
+    bool set_up_done_ = false;
+};
+
+std::shared_ptr<rt::Program> shell() {
+    return rt::instance(kShellName, [] { return std::unique_ptr<rt::Program>(new Zivuder()); });
+}
+
+int32_t run_operation(std::size_t index, void* area) noexcept {
+    const Operation& op = kOperations[index];
+    if (area == nullptr) return rt::kNullArea;
+    return rt::guarded(op.entry, [&] {
+        const auto kept = shell();
+        return static_cast<Zivuder&>(*kept).operation(op, static_cast<char*>(area));
+    });
+}
+
+int32_t run_module_entry() noexcept {
+    return rt::guarded(kShellName, [] {
+        const auto kept = shell();
+        const int32_t value = static_cast<Zivuder&>(*kept).module_entry();
+        if (rt::running_as_main()) rt::stop_run(value);
+        return value;
+    });
+}
+
+}  // namespace
+}  // namespace zivuder
+
+#define ZIVUDER_OPERATION(Name, index) \
+    extern "C" ZIVUDER_EXPORT int32_t ZIVUDER_STDCALL Name(void* area) { return zivuder::run_operation(index, area); }
+
+ZIVUDER_OPERATION(Consultar, 0)
+ZIVUDER_OPERATION(RegistrarPago, 1)
+ZIVUDER_OPERATION(RegistrarCancel, 2)
+ZIVUDER_OPERATION(RegistrarExtorno, 3)
+ZIVUDER_OPERATION(ConsultarDesembolso, 4)
+ZIVUDER_OPERATION(RegistrarDesembolso, 5)
+ZIVUDER_OPERATION(RegistrarExtornoDesembolso, 6)
+
+extern "C" ZIVUDER_EXPORT int32_t Zivuder() { return zivuder::run_module_entry(); }
+extern "C" ZIVUDER_EXPORT int32_t ZIVUDER() { return zivuder::run_module_entry(); }

@@ -1,0 +1,27 @@
+// Entries of the transaction programs not yet written. Each answers as a
+// platform error instead of running; writing a program means deleting its line
+// here and defining its entry with ZIVUDER_PROGRAM in the program's own file.
+#include "runtime/runtime.h"
+
+namespace {
+
+int32_t not_built(const char* program_name, void* area) noexcept {
+    if (area == nullptr) return zivuder::rt::kNullArea;
+    return zivuder::rt::guarded(program_name, []() -> int32_t { throw zivuder::rt::PlatformError("program not built"); });
+}
+
+}  // namespace
+
+#define ZIVUDER_PENDING_PROGRAM(program_name, Export)                                      \
+    extern "C" ZIVUDER_EXPORT int32_t Export(void* area) { return not_built(program_name, area); } \
+    static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export{program_name, \
+                                                                               reinterpret_cast<void*>(&Export)}
+
+ZIVUDER_PENDING_PROGRAM("Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Pago-KZV", ZIVUDER0EXTORNAR0PAGO0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Cancel-KZV", ZIVUDER0REGISTRAR0CANCEL0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Cancel-KZV", ZIVUDER0EXTORNAR0CANCEL0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Consul-Desembolso-KZV", ZIVUDER0CONSUL0DESEMBOLSO0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Regist-Desembolso-KZV", ZIVUDER0REGIST0DESEMBOLSO0KZV);
+ZIVUDER_PENDING_PROGRAM("Zivuder-Extorn-Desembolso-KZV", ZIVUDER0EXTORN0DESEMBOLSO0KZV);

@@ -1,0 +1,488 @@
+// What both platforms share: the program table, the instances, name
+// resolution and its cache, the call thunks, the loaded-library table, files,
+// clock and host settings. Every OS call goes through platform.h.
+#include "runtime/runtime.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/platform.h"
+
+namespace zivuder::rt {
+namespace {
+
+// ---- names ----
+
+char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = upper_char(c);
+    return out;
+}
+
+// The key under which a program's instance and a hidden name are kept.
+std::string canonical(std::string_view name) { return upper(export_name(name)); }
+
+std::string_view trim_right(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+
+// ---- the call thunks: one function-pointer type per parameter count ----
+
+using Thunk = int32_t (*)(void* entry, void* const* p);
+
+template <std::size_t>
+using Pointer = void*;
+
+template <std::size_t... I>
+int32_t invoke(void* entry, void* const* p, std::index_sequence<I...>) {
+    using Entry = int32_t (*)(Pointer<I>...);
+    return reinterpret_cast<Entry>(entry)(p[I]...);
+}
+
+template <std::size_t N>
+int32_t thunk(void* entry, void* const* p) {
+    return invoke(entry, p, std::make_index_sequence<N>{});
+}
+
+template <std::size_t... N>
+constexpr std::array<Thunk, sizeof...(N)> make_thunks(std::index_sequence<N...>) {
+    return {&thunk<N>...};
+}
+
+constexpr auto kThunks = make_thunks(std::make_index_sequence<kMaxCallParameters + 1>{});
+
+// ---- state ----
+
+using OnCancel = void (*)(const char*);
+
+struct Module {
+    std::string path;
+    platform::Module handle = nullptr;
+    OnCancel on_cancel = nullptr;
+    bool indexed = false;
+    std::map<std::string, std::string> by_upper;  // upper-case name -> exported name
+};
+
+// Where a name resolved to. module is null for the program table; for the
+// global scope it is the global pseudo-module.
+struct Resolved {
+    void* entry = nullptr;
+    std::string symbol;
+    Module* module = nullptr;
+};
+
+struct State {
+    std::map<std::string, void*, std::less<>> table;  // export name -> entry
+    std::map<std::string, void*, std::less<>> own;    // the library's own programs
+    std::map<std::string, std::shared_ptr<Program>, std::less<>> instances;  // canonical name
+    std::vector<std::unique_ptr<Module>> modules;                            // load order
+    StringMap<bool> libraries;  // file name as asked -> loaded (false: known missing)
+    StringMap<Resolved> cache;  // name as called
+    Module global;              // the host's global scope (handle unused)
+    std::set<std::string, std::less<>> hidden;  // canonical names
+    std::size_t library_searches = 0;
+    std::optional<std::pair<std::string, std::string>> clock;
+    std::optional<std::string> drive_root;
+    std::optional<std::string> module_directory;
+    int depth = 0;       // nesting of call()
+    int main_depth = 0;  // depth of the main program's entry, 0 when none
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void invalidate() {
+    State& s = state();
+    s.cache.clear();
+    s.global.indexed = false;
+    s.global.by_upper.clear();
+}
+
+void build_index(Module& m) {
+    if (m.indexed) return;
+    auto add = [&m](std::string_view name) { m.by_upper.emplace(upper(name), std::string(name)); };
+    if (&m == &state().global) {
+        platform::for_each_global_export(add);
+    } else {
+        platform::for_each_export(m.handle, add);
+    }
+    m.indexed = true;
+}
+
+void* lookup(Module& m, const char* name) {
+    return &m == &state().global ? platform::find_global_symbol(name) : platform::find_symbol(m.handle, name);
+}
+
+// The program table, each module in load order, the global scope: first by
+// exact name, then without regard to case.
+std::optional<Resolved> search(std::string_view name) {
+    State& s = state();
+    const std::string key = export_name(name);
+    const std::string key_upper = upper(key);
+    if (s.hidden.count(key_upper) != 0) return std::nullopt;
+
+    std::vector<Module*> scopes;
+    for (auto& m : s.modules) scopes.push_back(m.get());
+    scopes.push_back(&s.global);
+
+    if (auto it = s.table.find(key); it != s.table.end()) return Resolved{it->second, it->first, nullptr};
+    for (Module* m : scopes) {
+        if (void* p = lookup(*m, key.c_str())) return Resolved{p, key, m};
+    }
+    for (auto& [name_in_table, entry] : s.table) {
+        if (upper(name_in_table) == key_upper) return Resolved{entry, name_in_table, nullptr};
+    }
+    for (Module* m : scopes) {
+        build_index(*m);
+        if (auto it = m->by_upper.find(key_upper); it != m->by_upper.end()) {
+            if (void* p = lookup(*m, it->second.c_str())) return Resolved{p, it->second, m};
+        }
+    }
+    return std::nullopt;
+}
+
+const Resolved* resolve(std::string_view name) {
+    State& s = state();
+    if (auto it = s.cache.find(name); it != s.cache.end()) return &it->second;
+    auto found = search(name);
+    if (!found) return nullptr;
+    return &s.cache.emplace(std::string(name), std::move(*found)).first->second;
+}
+
+OnCancel on_cancel_of(Module& m) {
+    if (!m.on_cancel) {
+        if (void* p = lookup(m, "zivuder_on_cancel")) m.on_cancel = reinterpret_cast<OnCancel>(p);
+    }
+    return m.on_cancel;
+}
+
+struct Depth {
+    Depth() { ++state().depth; }
+    ~Depth() { --state().depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
+int32_t invoke_resolved(const Resolved& r, std::span<void* const> parameters) {
+    const Depth depth;
+    return kThunks[parameters.size()](r.entry, parameters.data());
+}
+
+void check_count(std::string_view name, std::span<void* const> parameters) {
+    if (parameters.size() > kMaxCallParameters) {
+        throw PlatformError("too many parameters in the call of " + std::string(name));
+    }
+}
+
+void put_digits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+}  // namespace
+
+// ---- programs ----
+
+std::string export_name(std::string_view program_name) {
+    if (program_name.find('-') == std::string_view::npos) return std::string(program_name);
+    std::string out = upper(program_name);
+    for (char& c : out) {
+        if (c == '-') c = '0';
+    }
+    return out;
+}
+
+void register_program(std::string_view name, void* entry) {
+    State& s = state();
+    s.table.insert_or_assign(export_name(name), entry);
+    invalidate();
+}
+
+void unregister_program(std::string_view name) {
+    State& s = state();
+    const std::string key = export_name(name);
+    if (auto own = s.own.find(key); own != s.own.end()) {
+        s.table.insert_or_assign(key, own->second);
+    } else {
+        s.table.erase(key);
+    }
+    invalidate();
+}
+
+detail::OwnProgram::OwnProgram(std::string_view name, void* entry) {
+    state().own.insert_or_assign(export_name(name), entry);
+    register_program(name, entry);
+}
+
+std::shared_ptr<Program> instance(std::string_view name, ProgramFactory make) {
+    auto& instances = state().instances;
+    const std::string key = canonical(name);
+    auto it = instances.find(key);
+    if (it == instances.end()) it = instances.emplace(key, std::shared_ptr<Program>(make())).first;
+    return it->second;
+}
+
+int32_t enter_program(std::string_view name, ProgramFactory make, void* area) {
+    if (area == nullptr) return kNullArea;
+    return guarded(name, [&] {
+        const std::shared_ptr<Program> program = instance(name, make);
+        return program->run(static_cast<char*>(area));
+    });
+}
+
+bool has_instance(std::string_view name) { return state().instances.count(canonical(name)) != 0; }
+
+// ---- call and cancel ----
+
+int32_t call(std::string_view name, std::span<void* const> parameters) {
+    check_count(name, parameters);
+    const Resolved* r = resolve(name);
+    if (r == nullptr) throw PlatformError("cannot resolve the name " + std::string(name));
+    return invoke_resolved(*r, parameters);
+}
+
+std::optional<int32_t> call_optional(std::string_view name, std::span<void* const> parameters) {
+    check_count(name, parameters);
+    const Resolved* r = resolve(name);
+    if (r == nullptr) return std::nullopt;
+    return invoke_resolved(*r, parameters);
+}
+
+void cancel(std::string_view name) {
+    State& s = state();
+    if (auto it = s.instances.find(canonical(name)); it != s.instances.end()) s.instances.erase(it);
+    const Resolved* r = resolve(name);
+    if (r == nullptr || r->module == nullptr) return;
+    if (OnCancel notify = on_cancel_of(*r->module)) notify(r->symbol.c_str());
+}
+
+// ---- module libraries ----
+
+void load_library(std::string_view file_name) {
+    State& s = state();
+    if (s.libraries.find(file_name) != s.libraries.end()) return;
+    ++s.library_searches;
+    bool loaded = false;
+    for (const std::string& path : platform::module_candidates(file_name, module_directory())) {
+        platform::Module handle = platform::load_module(path);
+        if (handle == nullptr) continue;
+        loaded = true;
+        bool known = false;
+        for (const auto& m : s.modules) known = known || m->handle == handle;
+        if (!known) {
+            auto m = std::make_unique<Module>();
+            m->path = path;
+            m->handle = handle;
+            s.modules.push_back(std::move(m));
+            invalidate();
+        }
+        break;
+    }
+    s.libraries.emplace(std::string(file_name), loaded);
+}
+
+// ---- files ----
+
+int16_t check_file_exist(const char* name42, char* details16) {
+    const std::string path = host_path(trim_right(std::string_view(name42, 42)));
+    std::uint64_t size = 0;
+    if (!platform::file_exists(path, &size)) return 35;
+    if (details16 != nullptr) {
+        std::memset(details16, 0, 16);
+        for (int i = 7; i >= 0; --i) {
+            details16[i] = static_cast<char>(size & 0xFF);
+            size >>= 8;
+        }
+    }
+    return 0;
+}
+
+LineFile::~LineFile() {
+    if (handle_ != nullptr) platform::close(handle_);
+}
+
+namespace {
+void set_status(char* status, const char* value) {
+    status[0] = value[0];
+    status[1] = value[1];
+}
+}  // namespace
+
+void LineFile::open_output(std::string_view name) {
+    if (handle_ != nullptr) close();
+    handle_ = platform::open_output(host_path(trim_right(name)));
+    set_status(status_, handle_ != nullptr ? "00" : "30");
+}
+
+void LineFile::write(const char* record, std::size_t length) {
+    if (handle_ == nullptr) return set_status(status_, "48");
+    const std::string_view end = platform::line_end();
+    const bool ok = platform::write(handle_, record, length) && platform::write(handle_, end.data(), end.size());
+    set_status(status_, ok ? "00" : "30");
+}
+
+void LineFile::close() {
+    if (handle_ == nullptr) return set_status(status_, "48");
+    const bool ok = platform::close(handle_);
+    handle_ = nullptr;
+    set_status(status_, ok ? "00" : "30");
+}
+
+// ---- date, time, text ----
+
+void current_date(char* yyyymmdd) {
+    if (const auto& c = state().clock) return static_cast<void>(std::memcpy(yyyymmdd, c->first.data(), 8));
+    const platform::LocalTime t = platform::local_time();
+    put_digits(yyyymmdd, t.year, 4);
+    put_digits(yyyymmdd + 4, t.month, 2);
+    put_digits(yyyymmdd + 6, t.day, 2);
+}
+
+void current_time(char* hhmmsscc) {
+    if (const auto& c = state().clock) return static_cast<void>(std::memcpy(hhmmsscc, c->second.data(), 8));
+    const platform::LocalTime t = platform::local_time();
+    put_digits(hhmmsscc, t.hour, 2);
+    put_digits(hhmmsscc + 2, t.minute, 2);
+    put_digits(hhmmsscc + 4, t.second, 2);
+    put_digits(hhmmsscc + 6, t.hundredths, 2);
+}
+
+void to_upper(char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) text[i] = upper_char(text[i]);
+}
+
+// ---- run control ----
+
+void stop_run(int32_t value) {
+    std::fflush(nullptr);
+    platform::exit_process(value);
+}
+
+void run_as_main(std::string_view name) {
+    State& s = state();
+    s.main_depth = s.depth + 1;
+    int32_t value = kPlatformError;
+    try {
+        value = call(name, {});
+    } catch (const std::exception& e) {
+        report_platform_error(name, e.what());
+    }
+    stop_run(value);
+}
+
+bool running_as_main() {
+    const State& s = state();
+    return s.main_depth != 0 && s.depth == s.main_depth;
+}
+
+void report_platform_error(std::string_view entry, const char* what) noexcept {
+    std::fprintf(stderr, "zivuder: %.*s: platform error: %s\n", static_cast<int>(entry.size()), entry.data(), what);
+    std::fflush(stderr);
+}
+
+// ---- paths and host settings ----
+
+std::string host_path(std::string_view windows_name) {
+    const bool drive = windows_name.size() >= 2 && windows_name[1] == ':' &&
+                       ((windows_name[0] >= 'a' && windows_name[0] <= 'z') ||
+                        (windows_name[0] >= 'A' && windows_name[0] <= 'Z'));
+    if (!platform::maps_drive_names() || !drive) return std::string(windows_name);
+    std::string rest(windows_name.substr(2));
+    for (char& c : rest) {
+        if (c == '\\') c = '/';
+    }
+    std::size_t skip = 0;
+    while (skip < rest.size() && rest[skip] == '/') ++skip;
+    const char letter = static_cast<char>(upper_char(windows_name[0]) - 'A' + 'a');
+    return drive_root() + "/" + letter + "/" + rest.substr(skip);
+}
+
+const std::string& drive_root() {
+    auto& root = state().drive_root;
+    if (!root) {
+        std::string setting = platform::environment("ZIVUDER_DRIVE_ROOT");
+        root = setting.empty() ? std::string("/var/lib/zivuder/drives") : setting;
+    }
+    return *root;
+}
+
+void set_drive_root(std::string root) { state().drive_root = std::move(root); }
+
+const std::string& module_directory() {
+    auto& directory = state().module_directory;
+    if (!directory) {
+        std::string setting = platform::environment("ZIVUDER_MODULE_DIR");
+        directory = setting.empty() ? platform::library_directory() : setting;
+    }
+    return *directory;
+}
+
+void set_module_directory(std::string directory) {
+    State& s = state();
+    s.module_directory = std::move(directory);
+    // Libraries missing from the old directory may be found in the new one.
+    std::erase_if(s.libraries, [](const auto& entry) { return !entry.second; });
+}
+
+// ---- test hooks ----
+
+namespace testing {
+
+void set_clock(std::string_view yyyymmdd, std::string_view hhmmsscc) {
+    std::string date(yyyymmdd.substr(0, 8)), time(hhmmsscc.substr(0, 8));
+    date.resize(8, '0');
+    time.resize(8, '0');
+    state().clock.emplace(std::move(date), std::move(time));
+}
+
+void clear_clock() { state().clock.reset(); }
+
+void hide_name(std::string_view name) {
+    state().hidden.insert(canonical(name));
+    invalidate();
+}
+
+void clear_hidden_names() {
+    state().hidden.clear();
+    invalidate();
+}
+
+void reset() {
+    State& s = state();
+    s.instances.clear();
+    s.modules.clear();
+    s.libraries.clear();
+    invalidate();
+}
+
+void clear_stand_ins() {
+    State& s = state();
+    s.table = s.own;
+    invalidate();
+}
+
+std::size_t library_searches() { return state().library_searches; }
+
+}  // namespace testing
+}  // namespace zivuder::rt

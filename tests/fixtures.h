@@ -1,0 +1,72 @@
+// The fixture every test of the runtime and the programs starts from: a
+// temporary drive root with a drive c, a fixed clock, and at teardown no
+// stand-ins, hidden names or instances left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace zivuder::testing {
+
+inline constexpr std::string_view kMarkerFile = "c:\\zivuder.pista";
+
+class DriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Parameterised test names carry "/", which must not become directories.
+        std::string name = std::string("zivuder-") + info->test_suite_name() + "-" + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        root_ = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "c");
+        rt::set_drive_root(root_.string());
+        rt::testing::set_clock("20240315", "10203040");
+    }
+
+    void TearDown() override {
+        rt::testing::clear_stand_ins();
+        rt::testing::clear_hidden_names();
+        rt::testing::clear_clock();
+        rt::testing::reset();
+        std::filesystem::remove_all(root_);
+    }
+
+    // The host path of a Windows file name under this test's drive root.
+    std::filesystem::path host(std::string_view windows_name) const { return rt::host_path(windows_name); }
+
+    void create_file(std::string_view windows_name, std::string_view content = {}) const {
+        std::ofstream(host(windows_name), std::ios::binary) << content;
+    }
+    void remove_file(std::string_view windows_name) const { std::filesystem::remove(host(windows_name)); }
+    bool file_exists(std::string_view windows_name) const { return std::filesystem::exists(host(windows_name)); }
+    std::string read_file(std::string_view windows_name) const {
+        std::ifstream in(host(windows_name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void create_marker() const { create_file(kMarkerFile); }
+    void remove_marker() const { remove_file(kMarkerFile); }
+
+    // A 42-character space-padded file-name field.
+    static std::array<char, 42> name_field(std::string_view name) {
+        std::array<char, 42> field;
+        field.fill(' ');
+        name.copy(field.data(), field.size());
+        return field;
+    }
+
+    std::filesystem::path root_;
+};
+
+}  // namespace zivuder::testing
