@@ -3,10 +3,29 @@
 // routines (routines_*.cpp) are extern "C" exports that take exactly the
 // parameters the programs pass and answer through the status block or the
 // common area's suite error flag and text.
+//
+// Adding routines in another suite source:
+//   - a record routine (status block last): describe it with a RecordRoutine
+//     (record_routine.h) and let serve_record() do the work, or write the body
+//     inside a RecordCall;
+//   - a routine without a status block: write the body inside a PlainCall;
+//   - its store file: a FileRegistration at namespace scope (every store the
+//     suite opens gets it), its name in files.h;
+//   - its demo data: a DemoRegistration (demo.h).
+// Both call helpers apply the faults, write the call log line and turn a C++
+// exception into a failure answer, so nothing crosses the exported function:
+//
+//   extern "C" SUITE_API int32_t OCRER111(void* common, void* input, void* operation) {
+//       return guarded("OCRER111", [&] {
+//           PlainCall call("OCRER111", common);
+//           call.serve([&] { ... Suite::get().store() ... });
+//       });
+//   }
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,28 +40,29 @@ namespace zivuder::suite {
 
 // One line of the call log.
 struct CallEntry {
-    std::string routine;       // as the routine names itself ("OCLIA01"); "cancel" for a cancel
+    std::string routine;       // as the routine names itself ("OCLIA01", "sconr53"); "cancel" for a cancel
     std::string access;        // the access code passed (5 digits), or empty
-    std::string key_number;    // as passed, or empty
-    std::string signed_field;  // as passed, or empty
+    std::string key_number;    // as passed (4 digits), or empty
+    std::string signed_field;  // as passed (3 characters), or empty
     std::string status;        // the status answered (7 digits), or empty
-    std::string note;          // routine-specific detail (the cancelled name, a mode, dates...)
+    std::string note;          // routine-specific detail (the cancelled name, a message number...)
 };
 
 // A fault a test injects: the matching calls answer what it says instead of
 // doing their work.
 struct Fault {
     std::string routine;                // exact routine name
-    std::optional<std::string> access;  // only calls with this access code
+    std::optional<std::string> access;  // only calls with this access code (5 digits)
     int nth = 1;                        // first matching call affected (1-based)
     int times = 1 << 30;                // how many matching calls from the nth on
-    std::optional<std::string> status;  // status to answer (7 digits)
+    std::optional<std::string> status;  // status to answer (digits; zero-padded on the left to 7)
     std::optional<char> error_flag;     // suite error flag to set
     std::optional<std::string> error_text;  // suite error text to set
     int seen = 0;                       // matching calls so far (kept by the suite)
 };
 
-// Fields the suite's session start (sconr136) copies into the common area.
+// Fields the suite's session start (sconr136) copies into the common area. The
+// store keeps them as the one record of the settings file.
 struct Settings {
     std::string company_code = "0001";
     std::string process_date = "20261226";
@@ -51,45 +71,51 @@ struct Settings {
     std::string local_currency_code = "PEN";
     std::string local_currency_text = "SOLES";
     std::string integration_switch = "0";
-    std::string integration_system_switches;  // 50 characters
-    std::string second_integration_switch;    // 80 characters
+    std::string integration_system_switches;  // 50 characters, space-padded
+    std::string second_integration_switch;    // 80 characters, space-padded
     std::string integration_prefix = "INTEGRACION-VORN01";  // 18 characters
-    std::string first_integration_number = "00000001";
-    std::string second_integration_number = "00000002";
-    std::string integration_file_path = "c:\\vorn\\integra.btr";
+    std::string first_integration_number = "00000001";      // 8 digits
+    std::string second_integration_number = "00000002";     // 8 digits
+    std::string integration_file_path = "c:\\vorn\\integra.btr";  // up to 44 characters
 };
 
 class SUITE_API Suite {
 public:
-    // The process-wide suite. On first use it opens the store named by the host
-    // setting VORNSUITE_DB: a path or ":memory:" for SQLite, "memory" (or unset)
-    // for the in-memory backend.
+    // The process-wide suite. At first use of the store it opens the one named
+    // by the host setting VORNSUITE_DB: a path or ":memory:" for SQLite,
+    // "memory" (or unset) for the in-memory backend. A build without SQLite
+    // serves every setting from memory.
     static Suite& get();
 
+    // Throws std::runtime_error when the store named by VORNSUITE_DB cannot be
+    // opened; the routines answer that as a failure.
     Store& store();
-    // Replaces the store (tests); the file definitions are applied to it.
+    // Replaces the store (tests, the seeder); the file definitions are applied
+    // to it and its settings record, when it has one, is loaded.
     void use_store(std::unique_ptr<Store> store);
 
     Settings& settings() { return settings_; }
     // Saves / loads the settings record in the store (the demo database keeps it).
     void save_settings();
-    void load_settings();
+    bool load_settings();  // false when the store has no settings record
 
-    std::vector<CallEntry>& log() { return log_; }
+    const std::vector<CallEntry>& log() const { return log_; }
+    void record(CallEntry entry) { log_.push_back(std::move(entry)); }
     void clear_log() { log_.clear(); }
     // Routine names of the log in order (convenient for assertions).
     std::vector<std::string> routines() const;
 
     void add_fault(Fault fault) { faults_.push_back(std::move(fault)); }
     void clear_faults() { faults_.clear(); }
-    // Counts the call and returns the fault that applies to it, if any.
-    Fault* match_fault(std::string_view routine, std::string_view access);
+    // Counts the call against every fault of the routine and access code and
+    // returns the first that applies to it, if any.
+    const Fault* match_fault(std::string_view routine, std::string_view access);
 
-    // Suite messages raised by sconr53: number -> text.
-    std::map<std::string, std::string>& messages() { return messages_; }
+    // Suite messages raised by sconr53 / Sconr53: 9-digit number -> text.
+    std::map<std::string, std::string, std::less<>>& messages() { return messages_; }
 
     // Per-routine state that tests can preset (counters, data for postings...).
-    std::map<std::string, std::string>& values() { return values_; }
+    std::map<std::string, std::string, std::less<>>& values() { return values_; }
 
     // Forgets log, faults and values; keeps the store and settings.
     void reset_test_state();
@@ -100,16 +126,19 @@ private:
     Settings settings_;
     std::vector<CallEntry> log_;
     std::vector<Fault> faults_;
-    std::map<std::string, std::string> messages_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::string, std::less<>> messages_;
+    std::map<std::string, std::string, std::less<>> values_;
 };
 
-// Definitions of the suite's files (key paths per file). Routines register the
-// files they serve at load time, so every store gets them.
+// Definitions of the suite's files (key paths per file). Routine sources
+// register the files they serve at load time, so every store gets them.
 SUITE_API std::vector<FileDef>& file_definitions();
 struct FileRegistration {
     explicit FileRegistration(FileDef def) { file_definitions().push_back(std::move(def)); }
 };
+
+// Status text of a record manager status number: 7 digits.
+SUITE_API std::string status_text(int btrieve_status);
 
 // Helper for the body of a record routine: reads the status block the caller
 // passed, applies any fault, answers the status and writes the call log line.
@@ -117,20 +146,35 @@ class SUITE_API RecordCall {
 public:
     RecordCall(const char* routine, void* common, void* access, void* status, void* key_number,
                void* signed_field);
-    ~RecordCall();  // writes the log line with the status answered
+    ~RecordCall();  // writes the log line with the status as it stands then
     RecordCall(const RecordCall&) = delete;
     RecordCall& operator=(const RecordCall&) = delete;
 
-    // True when a fault answered the call: the routine returns at once.
+    // True when a fault answered the call: the routine does no work.
     bool faulted() const { return faulted_; }
+    // Runs the work unless a fault answered; an exception becomes status 2.
+    template <class F>
+    void serve(F&& work) {
+        if (faulted_) return;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            fail(e.what());
+        } catch (...) {
+            fail("unknown failure");
+        }
+    }
+
     std::string_view access() const { return access_; }
-    int key_number() const;  // as a number
+    int access_number() const;  // the access code as a number
+    int key_number() const;     // as a number
     char* common() const { return common_; }
     Store& store() const { return Suite::get().store(); }
     void answer(int btrieve_status);  // writes the 7-digit status
     void note(std::string text) { note_ = std::move(text); }
 
 private:
+    void fail(const char* what);
     const char* routine_;
     char* common_;
     char* status_;
@@ -146,19 +190,54 @@ public:
     ~PlainCall();
     PlainCall(const PlainCall&) = delete;
     PlainCall& operator=(const PlainCall&) = delete;
+
     bool faulted() const { return faulted_; }
+    // Runs the work unless a fault answered; an exception sets the suite error
+    // flag to "1" and its text into the suite error text.
+    template <class F>
+    void serve(F&& work) {
+        if (faulted_) return;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            fail(e.what());
+        } catch (...) {
+            fail("unknown failure");
+        }
+    }
+
     char* common() const { return common_; }
     void note(std::string text) { note_ = std::move(text); }
 
 private:
+    void fail(const char* what);
     const char* routine_;
     char* common_;
     std::string note_;
     bool faulted_ = false;
 };
 
+// Outermost guard of an exported routine: whatever goes wrong before a call
+// helper can answer is reported on standard error, never thrown to the caller.
+template <class F>
+int32_t guarded(const char* routine, F&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vornsuite: %s: %s\n", routine, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "vornsuite: %s: unknown failure\n", routine);
+    }
+    return 0;
+}
+
 // Raises the numbered message into the common area: suite error text := the
-// message's text (or "MENSAJE nnnnnnnnn" when the suite has none), error flag "1".
+// message's text (or "MENSAJE " and the number when the suite has none), error
+// flag "1".
 SUITE_API void raise_message(char* common, std::string_view number);
 
 }  // namespace zivuder::suite
+
+// The runtime tells a module of each cancel of its routines; the suite logs it
+// (routine "cancel", note = the name as the program spelt it).
+extern "C" SUITE_API void zivuder_on_cancel(const char* name);

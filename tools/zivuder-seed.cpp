@@ -1,1 +1,41 @@
-int main() { return 0; }
+// zivuder-seed DB-PATH: builds the demo suite database (an SQLite file) that
+// the stand-in suite serves when VORNSUITE_DB names it.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "suite/demo.h"
+#include "suite/files.h"
+#include "suite/suite.h"
+
+using namespace zivuder::suite;
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zivuder-seed DB-PATH\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    if (!sqlite_available()) {
+        std::fprintf(stderr, "zivuder-seed: this suite is built without SQLite\n");
+        return 1;
+    }
+    // Seeding twice would only collide on every key: start from a new file.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        std::fprintf(stderr, "zivuder-seed: %s already exists; remove it first\n", path.c_str());
+        return 1;
+    }
+    try {
+        Suite& suite = Suite::get();
+        suite.use_store(open_sqlite_store(path));
+        seed_demo(suite);
+        for (const FileDef& def : file_definitions())
+            std::printf("%-22s %zu records\n", def.name.c_str(), suite.store().all(def.name).size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zivuder-seed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
