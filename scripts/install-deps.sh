@@ -2,13 +2,16 @@
 # Installs what a fresh Debian machine lacks for building and testing Zivuder:
 # the Linux toolchain, GoogleTest, Google Benchmark, SQLite, and for the
 # Windows DLL the MinGW-w64 i686 cross compiler and 32-bit Wine.
+# With --linux, only what the Linux build needs.
 set -euo pipefail
 
 linux_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3)
 win32_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32)
 
+wanted=("${linux_packages[@]}")
+[ "${1:-}" = --linux ] || wanted+=("${win32_packages[@]}")
 missing=()
-for p in "${linux_packages[@]}" "${win32_packages[@]}"; do
+for p in "${wanted[@]}"; do
   if [ "$p" = wine32 ]; then
     dpkg-query -W -f='${Status}' "wine32:i386" 2>/dev/null | grep -q "install ok installed" || missing+=("wine32:i386")
   else

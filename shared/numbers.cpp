@@ -47,33 +47,38 @@ std::string signed_display(int64_t value, std::size_t length) {
     return s;
 }
 
-int64_t read_packed15(const char* bytes8) {
+int64_t read_packed(const char* bytes, std::size_t length) {
     int64_t v = 0;
-    for (std::size_t i = 0; i < kPackedLength; ++i) {
-        const auto b = static_cast<unsigned char>(bytes8[i]);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
         const int high = b >> 4;
         v = v * 10 + (high > 9 ? high - 10 : high);
-        if (i + 1 < kPackedLength) {
+        if (i + 1 < length) {
             const int low = b & 0x0F;
             v = v * 10 + (low > 9 ? low - 10 : low);
         }
     }
-    const int sign = static_cast<unsigned char>(bytes8[kPackedLength - 1]) & 0x0F;
+    const int sign = static_cast<unsigned char>(bytes[length - 1]) & 0x0F;
     return (sign == 0x0D || sign == 0x0B) ? -v : v;
 }
 
-void write_packed15(char* bytes8, int64_t value) {
+void write_packed(char* bytes, std::size_t length, int64_t value) {
     const bool negative = value < 0;
-    uint64_t m = static_cast<uint64_t>(negative ? -value : value) % static_cast<uint64_t>(kTen15);
-    // 15 digits and the sign nibble, from the right.
-    int nibbles[16];
-    nibbles[15] = negative ? 0x0D : 0x0C;
-    for (int i = 14; i >= 0; --i) {
-        nibbles[i] = static_cast<int>(m % 10);
+    uint64_t m = static_cast<uint64_t>(negative ? -value : value);
+    // From the right: the sign nibble, then the digits; high-order digits that
+    // do not fit are lost.
+    for (std::size_t i = length; i-- > 0;) {
+        int low;
+        if (i + 1 == length) {
+            low = negative ? 0x0D : 0x0C;
+        } else {
+            low = static_cast<int>(m % 10);
+            m /= 10;
+        }
+        const int high = static_cast<int>(m % 10);
         m /= 10;
+        bytes[i] = static_cast<char>((high << 4) | low);
     }
-    for (std::size_t i = 0; i < kPackedLength; ++i)
-        bytes8[i] = static_cast<char>((nibbles[2 * i] << 4) | nibbles[2 * i + 1]);
 }
 
 uint16_t read_binary2(const char* bytes2) {

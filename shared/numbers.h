@@ -41,10 +41,13 @@ int64_t read_signed_display(std::string_view digits);
 void write_signed_display(char* out, std::size_t length, int64_t value);
 std::string signed_display(int64_t value, std::size_t length);
 
-// Signed packed decimal of 15 digits in 8 bytes.
+// Signed packed decimal: 2n-1 digits and the sign nibble in n bytes.
+int64_t read_packed(const char* bytes, std::size_t length);
+void write_packed(char* bytes, std::size_t length, int64_t value);
+// The amounts: 15 digits in 8 bytes.
 inline constexpr std::size_t kPackedLength = 8;
-int64_t read_packed15(const char* bytes8);
-void write_packed15(char* bytes8, int64_t value);
+inline int64_t read_packed15(const char* bytes8) { return read_packed(bytes8, kPackedLength); }
+inline void write_packed15(char* bytes8, int64_t value) { write_packed(bytes8, kPackedLength, value); }
 
 // Two-byte big-endian binary.
 uint16_t read_binary2(const char* bytes2);
