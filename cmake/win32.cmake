@@ -22,6 +22,9 @@ function(zivuder_win32_targets)
     # The tests drive the runtime's C++ interface, which Zivuder.dll does not
     # export: the test program links the library's objects itself.
     target_sources(zivuder-tests PRIVATE $<TARGET_OBJECTS:zivuder>)
+    if(TARGET zivtestmod)
+      set_target_properties(zivtestmod PROPERTIES PREFIX "" OUTPUT_NAME ZivTestMod)
+    endif()
 
     # The real DLL, loaded by name the way a channel application loads it.
     add_executable(zivuder-dll-test ${CMAKE_SOURCE_DIR}/tests/win32/dll_test.cpp)

@@ -75,6 +75,11 @@ if [ ! -d "$WINEPREFIX/drive_c" ]; then
   phase "Wine prefix made"
 fi
 
+# Each run starts from a drive C that holds only what Wine put there: the
+# programs' names are used as written, so the tests' files land in drive C.
+find "$WINEPREFIX/drive_c" -mindepth 1 -maxdepth 1 ! -name windows ! -name users \
+  ! -name 'Program Files' ! -name 'Program Files (x86)' ! -name ProgramData -exec rm -rf {} +
+
 cd "$build"
 status=0
 wine ./zivuder-tests.exe --gtest_brief=1 || status=1

@@ -197,6 +197,11 @@ TEST_F(FileTest, FileExistenceOverThe42CharacterField) {
 }
 
 TEST_F(FileTest, LineFileCreatesReplacesAndEndsEachRecord) {
+#if defined(_WIN32)
+    const std::string end = "\r\n";
+#else
+    const std::string end = "\n";
+#endif
     rt::LineFile file;
     file.open_output("c:\\Zivuder-Input.Txt   ");
     EXPECT_STREQ(file.status(), "00");
@@ -204,12 +209,12 @@ TEST_F(FileTest, LineFileCreatesReplacesAndEndsEachRecord) {
     EXPECT_STREQ(file.status(), "00");
     file.close();
     EXPECT_STREQ(file.status(), "00");
-    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "first record   \n");
+    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "first record   " + end);
 
     file.open_output("c:\\Zivuder-Input.Txt");
     file.write("second", 6);
     file.close();
-    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "second\n");
+    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "second" + end);
 }
 
 TEST_F(FileTest, LineFileStatuses) {
@@ -223,6 +228,8 @@ TEST_F(FileTest, LineFileStatuses) {
     EXPECT_FALSE(file.is_open());
 }
 
+// Win32 uses the names as written; only POSIX maps them onto the drive root.
+#if !defined(_WIN32)
 TEST_F(FileTest, HostPaths) {
     const std::string root = root_.string();
     const std::pair<std::string_view, std::string> cases[] = {
@@ -234,6 +241,7 @@ TEST_F(FileTest, HostPaths) {
     };
     for (const auto& [windows, expected] : cases) EXPECT_EQ(rt::host_path(windows), expected) << windows;
 }
+#endif
 
 TEST_F(FileTest, ClockAndUpperCase) {
     char date[8], time[8];
