@@ -1,10 +1,25 @@
 # Win32 settings of the build (MinGW-w64 i686, cmake/mingw-i686.cmake).
 # Included from the top CMakeLists.txt after the zivuder target is defined.
 
-# Every binary carries its own libgcc, libstdc++ and winpthread, so Zivuder.dll
-# needs only what every Windows system has (KERNEL32, msvcrt).
-string(APPEND CMAKE_SHARED_LINKER_FLAGS " -static")
-string(APPEND CMAKE_EXE_LINKER_FLAGS " -static")
+# Zivuder.dll carries its own libgcc, libstdc++ and winpthread, so it needs
+# only what every Windows system has (KERNEL32, msvcrt). So do the programs
+# that only load it. The stand-in suite and the programs that use its C++
+# interface share the GCC runtime DLLs instead: a C++ exception crosses a DLL
+# boundary only when both sides use the one unwinder of libgcc_s_dw2-1.dll.
+set(ZIVUDER_WIN32_STATIC_TARGETS zivuder zivuder-call zivuder-dll-test)
+foreach(runtime_dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
+                  OUTPUT_VARIABLE runtime_dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${runtime_dll_path}")
+    # winpthread lives with the MinGW libraries, not with GCC's.
+    find_file(runtime_dll_path_${runtime_dll} ${runtime_dll} PATHS /usr/${ZIVUDER_MINGW_PREFIX}/lib NO_DEFAULT_PATH)
+    set(runtime_dll_path "${runtime_dll_path_${runtime_dll}}")
+  endif()
+  if(NOT EXISTS "${runtime_dll_path}")
+    message(FATAL_ERROR "MinGW runtime ${runtime_dll} not found")
+  endif()
+  file(COPY ${runtime_dll_path} DESTINATION ${CMAKE_BINARY_DIR})
+endforeach()
 
 # Zivuder.dll: no "lib" prefix, the export table from the module-definition
 # file (plain names only).
@@ -31,6 +46,16 @@ function(zivuder_win32_targets)
     target_link_libraries(zivuder-dll-test PRIVATE GTest::gtest GTest::gtest_main)
     add_dependencies(zivuder-dll-test zivuder vornsuite)
   endif()
+
+  foreach(target zivuder zivuder-call vornsuite zivuder-seed zivuder-tests zivuder-dll-test zivtestmod)
+    if(NOT TARGET ${target})
+      continue()
+    elseif(target IN_LIST ZIVUDER_WIN32_STATIC_TARGETS)
+      target_link_options(${target} PRIVATE -static)
+    else()
+      target_link_options(${target} PRIVATE -shared-libgcc)
+    endif()
+  endforeach()
 endfunction()
 
 # GoogleTest has no MinGW package: build it from the sources Debian ships
