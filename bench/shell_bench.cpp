@@ -14,7 +14,7 @@
 
 #include "runtime/runtime.h"
 
-extern "C" int32_t RegistrarPago(void* area);
+extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
 
 namespace {
 

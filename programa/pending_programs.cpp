@@ -12,10 +12,9 @@ int32_t not_built(const char* program_name, void* area) noexcept {
 
 }  // namespace
 
-#define ZIVUDER_PENDING_PROGRAM(program_name, Export)                                      \
+#define ZIVUDER_PENDING_PROGRAM(program_name, Export)                                              \
     extern "C" ZIVUDER_EXPORT int32_t Export(void* area) { return not_built(program_name, area); } \
-    static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export{program_name, \
-                                                                               reinterpret_cast<void*>(&Export)}
+    ZIVUDER_OWN_PROGRAM(program_name, Export)
 
 ZIVUDER_PENDING_PROGRAM("Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);

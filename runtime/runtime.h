@@ -94,14 +94,19 @@ struct OwnProgram {
 };
 }  // namespace detail
 
-// Defines the exported entry of program class `Class` named `program_name`
-// (`Export` is its export name) and registers it in the program table.
-#define ZIVUDER_PROGRAM(Class, program_name, Export)                                         \
-    extern "C" ZIVUDER_EXPORT int32_t Export(void* area) {                                   \
-        return ::zivuder::rt::enter_program<Class>(program_name, area);                      \
-    }                                                                                        \
+// Registers the exported entry `Export` as the library's own program `program_name`.
+#define ZIVUDER_OWN_PROGRAM(program_name, Export)                                              \
     static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export{program_name, \
                                                                                reinterpret_cast<void*>(&Export)}
+
+// Defines the exported entry of program class `Class` named `program_name`
+// (`Export` is its export name) and registers it in the program table:
+//   ZIVUDER_PROGRAM(RegistrarPago, "Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
+#define ZIVUDER_PROGRAM(Class, program_name, Export)                    \
+    extern "C" ZIVUDER_EXPORT int32_t Export(void* area) {              \
+        return ::zivuder::rt::enter_program<Class>(program_name, area); \
+    }                                                                   \
+    ZIVUDER_OWN_PROGRAM(program_name, Export)
 
 // ---- call and cancel by name ----------------------------------------------
 

@@ -18,6 +18,13 @@ namespace zivuder::testing {
 
 inline constexpr std::string_view kMarkerFile = "c:\\zivuder.pista";
 
+// The end of each line-sequential record on this platform.
+#if defined(_WIN32)
+inline const std::string kLineEnd = "\r\n";
+#else
+inline const std::string kLineEnd = "\n";
+#endif
+
 class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -197,11 +197,6 @@ TEST_F(FileTest, FileExistenceOverThe42CharacterField) {
 }
 
 TEST_F(FileTest, LineFileCreatesReplacesAndEndsEachRecord) {
-#if defined(_WIN32)
-    const std::string end = "\r\n";
-#else
-    const std::string end = "\n";
-#endif
     rt::LineFile file;
     file.open_output("c:\\Zivuder-Input.Txt   ");
     EXPECT_STREQ(file.status(), "00");
@@ -209,12 +204,12 @@ TEST_F(FileTest, LineFileCreatesReplacesAndEndsEachRecord) {
     EXPECT_STREQ(file.status(), "00");
     file.close();
     EXPECT_STREQ(file.status(), "00");
-    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "first record   " + end);
+    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "first record   " + testing::kLineEnd);
 
     file.open_output("c:\\Zivuder-Input.Txt");
     file.write("second", 6);
     file.close();
-    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "second" + end);
+    EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), "second" + testing::kLineEnd);
 }
 
 TEST_F(FileTest, LineFileStatuses) {
@@ -228,8 +223,8 @@ TEST_F(FileTest, LineFileStatuses) {
     EXPECT_FALSE(file.is_open());
 }
 
-// Win32 uses the names as written; only POSIX maps them onto the drive root.
 #if !defined(_WIN32)
+// Windows names are used unchanged on Win32; elsewhere they map onto the drive root.
 TEST_F(FileTest, HostPaths) {
     const std::string root = root_.string();
     const std::pair<std::string_view, std::string> cases[] = {
@@ -250,9 +245,9 @@ TEST_F(FileTest, ClockAndUpperCase) {
     EXPECT_EQ(std::string_view(date, 8), "20240315");
     EXPECT_EQ(std::string_view(time, 8), "10203040");
 
-    char text[] = "zivuder-ñ1";
-    rt::to_upper(text, 7);
-    EXPECT_STREQ(text, "ZIVUDER-ñ1");
+    char text[] = "zivuder-k1";
+    rt::to_upper(text, 8);
+    EXPECT_STREQ(text, "ZIVUDER-k1");
 }
 
 // ---- the guard of the exported entries ----
