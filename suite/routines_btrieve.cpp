@@ -8,6 +8,7 @@
 
 #include "shared/numbers.h"
 #include "suite/files.h"
+#include "suite/routines.h"
 #include "suite/suite.h"
 
 namespace zivuder::suite {

@@ -6,6 +6,7 @@
 
 #include "shared/suite_records.h"
 #include "suite/files.h"
+#include "suite/routines.h"
 #include "suite/record_routine.h"
 
 namespace zivuder::suite {

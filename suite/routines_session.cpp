@@ -4,6 +4,7 @@
 #include "shared/common_area.h"
 #include "shared/numbers.h"
 #include "suite/files.h"
+#include "suite/routines.h"
 #include "suite/suite.h"
 
 namespace zivuder::suite {
