@@ -16,7 +16,6 @@ int32_t not_built(const char* program_name, void* area) noexcept {
     extern "C" ZIVUDER_EXPORT int32_t Export(void* area) { return not_built(program_name, area); } \
     ZIVUDER_OWN_PROGRAM(program_name, Export)
 
-ZIVUDER_PENDING_PROGRAM("Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Pago-KZV", ZIVUDER0EXTORNAR0PAGO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Registrar-Cancel-KZV", ZIVUDER0REGISTRAR0CANCEL0KZV);

@@ -140,19 +140,16 @@ struct FileRegistration {
 // Status text of a record manager status number: 7 digits.
 SUITE_API std::string status_text(int btrieve_status);
 
-// Helper for the body of a record routine: reads the status block the caller
-// passed, applies any fault, answers the status and writes the call log line.
-class SUITE_API RecordCall {
+// What both call helpers share: a fault that answered the call, the log note,
+// and the run of the routine's work.
+class SUITE_API CallHelper {
 public:
-    RecordCall(const char* routine, void* common, void* access, void* status, void* key_number,
-               void* signed_field);
-    ~RecordCall();  // writes the log line with the status as it stands then
-    RecordCall(const RecordCall&) = delete;
-    RecordCall& operator=(const RecordCall&) = delete;
-
+    virtual ~CallHelper() = default;
     // True when a fault answered the call: the routine does no work.
     bool faulted() const { return faulted_; }
-    // Runs the work unless a fault answered; an exception becomes status 2.
+    void note(std::string text) { note_ = std::move(text); }
+    // Runs the work unless a fault answered; an exception becomes the helper's
+    // failure answer (fail()).
     template <class F>
     void serve(F&& work) {
         if (faulted_) return;
@@ -164,6 +161,23 @@ public:
             fail("unknown failure");
         }
     }
+
+protected:
+    virtual void fail(const char* what) = 0;
+    bool faulted_ = false;
+    std::string note_;
+};
+
+// Helper for the body of a record routine: reads the status block the caller
+// passed, applies any fault, answers the status and writes the call log line.
+// A failure answers status 2.
+class SUITE_API RecordCall : public CallHelper {
+public:
+    RecordCall(const char* routine, void* common, void* access, void* status, void* key_number,
+               void* signed_field);
+    ~RecordCall() override;  // writes the log line with the status as it stands then
+    RecordCall(const RecordCall&) = delete;
+    RecordCall& operator=(const RecordCall&) = delete;
 
     std::string_view access() const { return access_; }
     int access_number() const;  // the access code as a number
@@ -171,50 +185,31 @@ public:
     char* common() const { return common_; }
     Store& store() const { return Suite::get().store(); }
     void answer(int btrieve_status);  // writes the 7-digit status
-    void note(std::string text) { note_ = std::move(text); }
 
 private:
-    void fail(const char* what);
+    void fail(const char* what) override;
     const char* routine_;
     char* common_;
     char* status_;
-    std::string access_, key_number_, signed_field_, note_;
-    bool faulted_ = false;
+    std::string access_, key_number_, signed_field_;
 };
 
 // Helper for routines without a status block (posting, computation, message,
 // session routines): applies a fault's error flag and text, writes the log line.
-class SUITE_API PlainCall {
+// A failure sets the suite error flag to "1" and its text into the suite error text.
+class SUITE_API PlainCall : public CallHelper {
 public:
     PlainCall(const char* routine, void* common);
-    ~PlainCall();
+    ~PlainCall() override;
     PlainCall(const PlainCall&) = delete;
     PlainCall& operator=(const PlainCall&) = delete;
 
-    bool faulted() const { return faulted_; }
-    // Runs the work unless a fault answered; an exception sets the suite error
-    // flag to "1" and its text into the suite error text.
-    template <class F>
-    void serve(F&& work) {
-        if (faulted_) return;
-        try {
-            work();
-        } catch (const std::exception& e) {
-            fail(e.what());
-        } catch (...) {
-            fail("unknown failure");
-        }
-    }
-
     char* common() const { return common_; }
-    void note(std::string text) { note_ = std::move(text); }
 
 private:
-    void fail(const char* what);
+    void fail(const char* what) override;
     const char* routine_;
     char* common_;
-    std::string note_;
-    bool faulted_ = false;
 };
 
 // Outermost guard of an exported routine: whatever goes wrong before a call

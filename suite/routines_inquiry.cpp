@@ -1,0 +1,117 @@
+// The installment computation: OCRER596 lays out the loan's installments in
+// the caller's table (dates, states, charged amounts) and OCRER597 puts in
+// what has been paid on each. Both work from the installment entries stored
+// for the loan, in entry-number order; nothing is computed beyond that.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "shared/inquiry_area.h"
+#include "shared/numbers.h"
+#include "shared/suite_records.h"
+#include "suite/demo.h"
+#include "suite/files.h"
+#include "suite/installments.h"
+#include "suite/suite.h"
+
+namespace zivuder::suite {
+namespace {
+
+const FileRegistration installments_file{installments::definition()};
+
+enum class Pass { schedule, payments };
+
+// Calls `each(position, stored entry)` for the loan's entries, at most as
+// many as the table holds; returns how many the loan has stored.
+template <class F>
+std::size_t for_each_entry(std::string_view loan_key, F each) {
+    Store& store = Suite::get().store();
+    std::string record;
+    std::size_t position = 0;
+    const std::string start = std::string(loan_key) + "00000";
+    int st = store.get_greater_or_equal(installments::file, 0, start, record);
+    while (st == btr::success && std::string_view(record).substr(0, loan_key.size()) == loan_key) {
+        ++position;
+        if (position <= installment_table::entries) each(position, std::string_view(record));
+        st = store.get_next(installments::file, record);
+    }
+    return position;
+}
+
+void fill(Pass pass, void* common, void* mode, void* loan_record, void* table, const char* routine) {
+    PlainCall call(routine, common);
+    const std::string_view dates(static_cast<char*>(common) + 98, 16);
+    call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
+    call.serve([&] {
+        const std::string_view loan_key(static_cast<char*>(loan_record) + loan::key.offset, loan::key.length);
+        char* t = static_cast<char*>(table);
+        const std::size_t count = for_each_entry(loan_key, [&](std::size_t position, std::string_view stored) {
+            const Bytes entry(t + installment_table::entry_offset(position), installment_entry::size);
+            const Bytes r(const_cast<char*>(stored.data()), stored.size());
+            for (std::size_t k = 0; k < installment_entry::components; ++k) {
+                if (pass == Pass::schedule) {
+                    write_packed15(entry, installment_entry::charged(k),
+                                   read_signed_display(r.text(installments::charged(k))));
+                    write_packed15(entry, installment_entry::paid(k), 0);
+                } else {
+                    write_packed15(entry, installment_entry::paid(k),
+                                   read_signed_display(r.text(installments::paid(k))));
+                }
+            }
+            if (pass == Pass::schedule) {
+                entry.copy(installment_entry::date, r, installments::date);
+                entry.copy(installment_entry::state, r, installments::state);
+            }
+        });
+        if (pass != Pass::schedule) return;
+
+        // A test may preset the trailer's count as it stands (beyond the table,
+        // or not digits at all).
+        const Bytes trailer(t, installment_table::size);
+        const auto& values = Suite::get().values();
+        if (auto preset = values.find(installments::count_value); preset != values.end())
+            trailer.put(installment_table::entry_count, preset->second);
+        else
+            write_display(trailer, installment_table::entry_count, count);
+    });
+}
+
+// Demo installments: each demo loan with three monthly installments, the first
+// settled, the second partly paid, the third pending.
+void seed_installments(Suite& suite) {
+    Store& store = suite.store();
+    for (const std::string& l : store.all(files::loans)) {
+        const std::string_view key = std::string_view(l).substr(0, loan::key.length);
+        const char* dates[] = {"20261015", "20261115", "20261215"};
+        for (unsigned n = 1; n <= 3; ++n) {
+            installments::Entry e;
+            e.date = dates[n - 1];
+            e.state = n == 1 ? '2' : '1';
+            e.charged = {41667, 3500, 0, 1200, 500, 0, 0, 0, 250};
+            if (n == 1) e.paid = {41667, 3500, 0, 1200, 500};
+            if (n == 2) e.paid = {20000, 3500};
+            if (store.insert(installments::file, installments::record(key, n, e)) != btr::success)
+                throw std::runtime_error("demo installment not stored");
+        }
+    }
+}
+
+const DemoRegistration demo{"installments", seed_installments};
+
+}  // namespace
+}  // namespace zivuder::suite
+
+using zivuder::suite::Pass;
+
+extern "C" SUITE_API int32_t OCRER596(void* common, void* mode, void* /*client*/, void* /*credit_product*/,
+                                      void* loan, void* table) {
+    return zivuder::suite::guarded("OCRER596",
+                                   [&] { zivuder::suite::fill(Pass::schedule, common, mode, loan, table, "OCRER596"); });
+}
+
+extern "C" SUITE_API int32_t OCRER597(void* common, void* mode, void* /*client*/, void* /*credit_product*/,
+                                      void* loan, void* table) {
+    return zivuder::suite::guarded("OCRER597",
+                                   [&] { zivuder::suite::fill(Pass::payments, common, mode, loan, table, "OCRER597"); });
+}
