@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "shared/integration.h"
 #include "shared/numbers.h"
 #include "suite/files.h"
 #include "suite/routines.h"
@@ -14,13 +15,10 @@
 namespace zivuder::suite {
 namespace {
 
-inline constexpr std::size_t integration_record_length = 3571;
-inline constexpr Field integration_key{0, 61};  // prefix, names, date, time, code, sequence
-inline constexpr std::size_t path_length = 44;
-inline constexpr std::size_t position_block_length = 128;
+inline constexpr std::size_t position_block_length = common::integration_position_block.length;
 
-const FileRegistration integration_file{
-    {std::string(files::integration), integration_record_length, {{{integration_key}, true}}}};
+// Unique on the head: prefix, names, date, time, code and sequence.
+const FileRegistration integration_file{{std::string(files::integration), integration::size, {{{integration::key}, true}}}};
 
 // What an open leaves in the caller's position block, so that an insert can
 // tell an opened block from any other.
@@ -45,15 +43,15 @@ int perform(uint16_t operation, char* position_block, const char* data, uint16_t
     switch (operation) {
         case op::open:
             // Windows file names: the case does not matter.
-            if (folded_path({key, path_length}) != folded_path(Suite::get().settings().integration_file_path))
+            if (folded_path({key, integration::open_key_size}) != folded_path(Suite::get().settings().integration_file_path))
                 return btr::file_not_found;
             std::memset(position_block, ' ', position_block_length);
             std::memcpy(position_block, open_mark.data(), open_mark.size());
             return btr::success;
         case op::insert:
             if (!is_open(position_block)) return btr::invalid_key;
-            if (data_length < integration_record_length) return btr::data_length;
-            return Suite::get().store().insert(files::integration, {data, integration_record_length});
+            if (data_length < integration::size) return btr::data_length;
+            return Suite::get().store().insert(files::integration, {data, integration::size});
         case op::close:
             if (!is_open(position_block)) return btr::invalid_key;
             std::memset(position_block, ' ', position_block_length);

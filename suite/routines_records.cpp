@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "shared/journal.h"
 #include "shared/suite_records.h"
 #include "suite/files.h"
 #include "suite/routines.h"
@@ -71,16 +72,6 @@ FileDef file(std::string_view name, std::size_t length, std::vector<KeyPath> key
 KeyPath unique(std::vector<Field> segments) { return KeyPath{std::move(segments), true}; }
 KeyPath repeating(std::vector<Field> segments) { return KeyPath{std::move(segments), false}; }
 
-// Journal header fields the suite keys on.
-namespace journal {
-inline constexpr std::size_t size = 8142;
-inline constexpr Field header_key{0, 32};  // company, "0000", entity, date, time, direction, sequence
-inline constexpr Field company_code{0, 4};
-inline constexpr Field client_and_loan{38, 24};
-inline constexpr Field date{12, 8};
-inline constexpr Field operation_identifier{83, 9};
-}  // namespace journal
-
 inline constexpr std::size_t client_supplement_size = 468;
 inline constexpr Field client_supplement_key{0, 9};  // company code, client bytes 460-464
 
@@ -101,8 +92,11 @@ const FileRegistration registrations[] = {
     FileRegistration{file(files::loan_items, loan_item::size, {repeating({Field{0, 33}})})},
     FileRegistration{file(files::item_types, item_type::size, {unique({item_type::key})})},
     FileRegistration{file(files::movements, movement::size, {repeating({Field{0, 83}})})},
+    // Key 0 is the whole header up to the sequence, so that two inserts in the
+    // same hundredth of a second collide unless their sequences differ.
     FileRegistration{file(files::journal, journal::size,
-                          {unique({journal::header_key}),
+                          {unique({journal::company_code, journal::zeros_4, journal::entity_code, journal::date,
+                                   journal::time, journal::direction, journal::sequence}),
                            repeating({journal::company_code, journal::client_and_loan, journal::date,
                                       journal::operation_identifier})})},
 };

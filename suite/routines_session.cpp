@@ -2,6 +2,7 @@
 #include <string>
 
 #include "shared/common_area.h"
+#include "shared/integration.h"
 #include "shared/numbers.h"
 #include "suite/files.h"
 #include "suite/routines.h"
@@ -14,7 +15,6 @@ namespace {
 // passed back to the record manager untouched; the suite puts its own marks there.
 inline constexpr std::string_view integration_block_2061 = "VORNSUITE";
 inline constexpr uint16_t integration_block_2059 = 0;
-inline constexpr uint16_t integration_record_length = 3571;
 
 void session_start(char* common_area) {
     Suite& suite = Suite::get();
@@ -34,7 +34,7 @@ void session_start(char* common_area) {
     write_display(c, common::second_integration_number, read_display(s.second_integration_number));
     c.put(common::integration_key_buffer, s.integration_file_path);
     write_binary2(c.at(common::integration_key_number), 0);
-    write_binary2(c.at(common::integration_data_length), integration_record_length);
+    write_binary2(c.at(common::integration_data_length), static_cast<uint16_t>(integration::size));
     c.put(common::integration_file_block_2061, integration_block_2061);
     write_binary2(c.at(common::integration_file_block_2059), integration_block_2059);
     c.put(common::transaction_state_flag, suite.store().in_transaction() ? "2" : "0");
