@@ -57,7 +57,16 @@ protected:
         std::filesystem::create_directories(root_ / "c");
         rt::set_drive_root(root_.string());
         rt::testing::set_clock("20240315", "10203040");
+#if defined(_WIN32)
+        // Win32 has no global scope: the suite the tests link is reached as a
+        // loaded module library, as the shell's preload makes it.
+        if (reaches_suite()) rt::load_library("vornsuite.dll");
+#endif
     }
+
+    // False for tests of name resolution that must see no suite routine
+    // unless they load it (Win32 only; POSIX reaches the suite last anyway).
+    virtual bool reaches_suite() const { return true; }
 
     void TearDown() override {
         rt::testing::clear_stand_ins();
