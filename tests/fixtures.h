@@ -25,9 +25,27 @@ inline const std::string kLineEnd = "\r\n";
 inline const std::string kLineEnd = "\n";
 #endif
 
+#if defined(_WIN32)
+// Win32 uses the names as written, so every test shares the machine's drive C:
+// the system's own files there are removed before and after each test.
+inline constexpr std::string_view kDriveCFiles[] = {
+    kMarkerFile,
+    "c:\\zivuder.pista-Logi",
+    "c:\\Zivuder-Entrada.Txt",
+    "c:\\Zivuder-Salida.Txt",
+    "c:\\Zivuder-Input.Txt",
+    "c:\\Zivuder-Output.Txt",
+    "c:\\Zivuder-Entrada-Pago-Cuota.Txt",
+    "c:\\Zivuder-Salida-Pago-Cuota.Txt",
+    "c:\\Zivuder-Entrada-Cancel.Txt",
+    "c:\\Zivuder-Salida-Cancel.Txt",
+};
+#endif
+
 class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        clear_drive_c();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // Parameterised test names carry "/", which must not become directories.
         std::string name = std::string("zivuder-") + info->test_suite_name() + "-" + info->name();
@@ -39,7 +57,16 @@ protected:
         std::filesystem::create_directories(root_ / "c");
         rt::set_drive_root(root_.string());
         rt::testing::set_clock("20240315", "10203040");
+#if defined(_WIN32)
+        // Win32 has no global scope: the suite the tests link is reached as a
+        // loaded module library, as the shell's preload makes it.
+        if (reaches_suite()) rt::load_library("vornsuite.dll");
+#endif
     }
+
+    // False for tests of name resolution that must see no suite routine
+    // unless they load it (Win32 only; POSIX reaches the suite last anyway).
+    virtual bool reaches_suite() const { return true; }
 
     void TearDown() override {
         rt::testing::clear_stand_ins();
@@ -47,6 +74,14 @@ protected:
         rt::testing::clear_clock();
         rt::testing::reset();
         std::filesystem::remove_all(root_);
+        clear_drive_c();
+    }
+
+    static void clear_drive_c() {
+#if defined(_WIN32)
+        std::error_code ignored;
+        for (std::string_view name : kDriveCFiles) std::filesystem::remove(std::filesystem::path(name), ignored);
+#endif
     }
 
     // The host path of a Windows file name under this test's drive root.

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, CallTest,
 extern "C" int32_t answer_first(void*) { return 101; }
 extern "C" int32_t answer_second(void*) { return 102; }
 
-class ResolutionTest : public DriveTest {};
+class ResolutionTest : public DriveTest {
+    bool reaches_suite() const override { return false; }
+};
 
 TEST_F(ResolutionTest, ExactMatchWinsOverMatchWithoutCase) {
     rt::register_program("Sconr53", entry_of(&answer_first));

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds Zivuder.dll for 32-bit Windows with MinGW-w64, checks its export
+# table, and runs the Win32 tests under Wine.
+#
+#   scripts/test-win32.sh [build-dir]     (default: build-win32 in the checkout)
+#
+# Wine runs with its own prefix inside the build tree (<build-dir>/wine-prefix,
+# whose drive C is <build-dir>/wine-prefix/drive_c) and WINEDEBUG=-all.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(mkdir -p "${1:-$root/build-win32}" && cd "${1:-$root/build-win32}" && pwd)
+jobs=$(nproc 2>/dev/null || echo 8)
+objdump=i686-w64-mingw32-objdump
+
+phase_start=$SECONDS
+phase() {  # prints how long the previous phase took
+  echo "win32: $1 ($((SECONDS - phase_start)) s)" >&2
+  phase_start=$SECONDS
+}
+
+# ---- configure and build ----
+cmake -G Ninja -S "$root" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  -DZIVUDER_BENCHMARKS=OFF >/dev/null
+phase "configured"
+ninja -C "$build" -j"$jobs" >/dev/null
+phase "built"
+
+# ---- the DLL's format, imports and exports ----
+dll="$build/Zivuder.dll"
+fail=0
+if ! "$objdump" -f "$dll" | grep -q 'file format pei-i386'; then
+  echo "Zivuder.dll is not a PE32 image for Intel 80386" >&2
+  fail=1
+fi
+headers=$("$objdump" -p "$dll")
+# Only system DLLs: the GCC runtime (libgcc, libstdc++, winpthread) is linked in.
+for imported in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers"); do
+  case "${imported,,}" in
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+    *) echo "Zivuder.dll needs $imported, which not every Windows system has" >&2; fail=1 ;;
+  esac
+done
+# The names in the export directory, one a line.
+exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' <<<"$headers")
+for name in Consultar RegistrarPago RegistrarCancel RegistrarExtorno ConsultarDesembolso \
+  RegistrarDesembolso RegistrarExtornoDesembolso Zivuder ZIVUDER \
+  ZIVUDER0CONSULTAR0KZV ZIVUDER0REGISTRAR0PAGO0KZV ZIVUDER0EXTORNAR0PAGO0KZV \
+  ZIVUDER0REGISTRAR0CANCEL0KZV ZIVUDER0EXTORNAR0CANCEL0KZV ZIVUDER0CONSUL0DESEMBOLSO0KZV \
+  ZIVUDER0REGIST0DESEMBOLSO0KZV ZIVUDER0EXTORN0DESEMBOLSO0KZV; do
+  if grep -qxF "$name" <<<"$exported"; then
+    continue
+  elif grep -qE "^_?${name}@[0-9]+\$" <<<"$exported"; then
+    echo "Zivuder.dll exports $name only in decorated form ($(grep -E "^_?${name}@" <<<"$exported"))" >&2
+  else
+    echo "Zivuder.dll does not export $name" >&2
+  fi
+  fail=1
+done
+[ "$fail" -eq 0 ] || exit 1
+phase "exports checked"
+
+# ---- the tests under Wine ----
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko installers in a fresh prefix: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+# Wine's drive Z is the Unix root.
+export ZIVUDER_TEST_BINARY_DIR="Z:${build//\//\\}"
+if [ ! -d "$WINEPREFIX/drive_c" ]; then
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+  phase "Wine prefix made"
+fi
+
+# Each run starts from a drive C that holds only what Wine put there: the
+# programs' names are used as written, so the tests' files land in drive C.
+find "$WINEPREFIX/drive_c" -mindepth 1 -maxdepth 1 ! -name windows ! -name users \
+  ! -name 'Program Files' ! -name 'Program Files (x86)' ! -name ProgramData -exec rm -rf {} +
+
+cd "$build"
+status=0
+wine ./zivuder-tests.exe --gtest_brief=1 || status=1
+wine ./zivuder-dll-test.exe --gtest_brief=1 || status=1
+phase "tests run under Wine"
+exit "$status"
