@@ -5,7 +5,7 @@
 # With --linux, only what the Linux build needs.
 set -euo pipefail
 
-linux_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3)
+linux_packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3)
 win32_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32)
 
 wanted=("${linux_packages[@]}")

@@ -45,7 +45,7 @@ class FamilyPiecesTest : public testing::SuiteTest {
 protected:
     void SetUp() override {
         SuiteTest::SetUp();
-        std::filesystem::create_directories(root_ / "c" / "vorn" / "sistemas" / "log");
+        std::filesystem::create_directories(host("c:\\vorn\\sistemas\\log"));
     }
     void start_with(std::string_view integration_switch) {
         the_suite().settings().integration_switch = std::string(integration_switch);
@@ -333,16 +333,17 @@ TEST_F(FamilyPiecesTest, ErrorLogNameIsMadeSafeAndTheRecordKeepsTheReference) {
     ASSERT_TRUE(file_exists(name));
     EXPECT_EQ(read_file(name).substr(0, 20), "..\\..\\x:y*z/12345678");
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(host("c:\\vorn\\sistemas\\log")))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
 }
 
 TEST_F(FamilyPiecesTest, ErrorLogWithoutItsDirectoryLeavesNothing) {
     program.start();
-    std::filesystem::remove_all(root_ / "c" / "vorn");
+    std::filesystem::remove_all(host("c:\\vorn"));
     program.error_log.set_message("Error al iniciar transaccion");
     program.error_log.write(program.area.data(), Field{198, 20}, program.common);
-    EXPECT_FALSE(std::filesystem::exists(root_ / "c" / "vorn"));
+    EXPECT_FALSE(std::filesystem::exists(host("c:\\vorn")));
 }
 
 }  // namespace

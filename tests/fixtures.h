@@ -81,6 +81,7 @@ protected:
 #if defined(_WIN32)
         std::error_code ignored;
         for (std::string_view name : kDriveCFiles) std::filesystem::remove(std::filesystem::path(name), ignored);
+        std::filesystem::remove_all(std::filesystem::path("c:\\vorn"), ignored);  // the error logs' tree
 #endif
     }
 

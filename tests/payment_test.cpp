@@ -81,8 +81,8 @@ TEST_F(PaymentTest, PaysTheInstallmentAndAnswersTheAppliedAmounts) {
     EXPECT_EQ(out.substr(79, 13), "0200" "077000001");
     EXPECT_EQ(out.substr(142), area_);
 
-    EXPECT_EQ(read_file("c:\\Zivuder-Entrada-Pago-Cuota.Txt"), sent + "\n");
-    EXPECT_EQ(read_file("c:\\Zivuder-Salida-Pago-Cuota.Txt"), area_ + "\n");
+    EXPECT_EQ(read_file("c:\\Zivuder-Entrada-Pago-Cuota.Txt"), sent + kLineEnd);
+    EXPECT_EQ(read_file("c:\\Zivuder-Salida-Pago-Cuota.Txt"), area_ + kLineEnd);
 }
 
 TEST_F(PaymentTest, PaysThroughTheShellsRegistrarPago) {
@@ -322,8 +322,8 @@ TEST_F(PaymentTest, ForwardsAnEarlyCancellationUntouched) {
         EXPECT_EQ(area_, expected);
         EXPECT_TRUE(routines().empty());
         EXPECT_TRUE(journal().empty());
-        EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), sent + "\n");
-        EXPECT_EQ(read_file("c:\\Zivuder-Output.Txt"), expected + "\n");
+        EXPECT_EQ(read_file("c:\\Zivuder-Input.Txt"), sent + kLineEnd);
+        EXPECT_EQ(read_file("c:\\Zivuder-Output.Txt"), expected + kLineEnd);
     }
     EXPECT_TRUE(error_logs().empty());
 }
@@ -533,7 +533,7 @@ TEST_F(PaymentTest, NamesTheErrorLogAfterTheTimeAndTheReference) {
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Vorn-Pago-KZV-10203040" + std::string(kReference));
     EXPECT_EQ(logs[0].second,
-              std::string(kReference) + std::string(10, ' ') + pad("Referencia no esta registrada", 300) + "\n");
+              std::string(kReference) + std::string(10, ' ') + pad("Referencia no esta registrada", 300) + kLineEnd);
 }
 
 TEST_F(PaymentTest, LogsTheSuiteTextFollowedBySpaces) {
@@ -541,7 +541,7 @@ TEST_F(PaymentTest, LogsTheSuiteTextFollowedBySpaces) {
     pay();
     const auto logs = error_logs();
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].second.substr(30), pad("SALDO INSUFICIENTE", 300) + "\n");
+    EXPECT_EQ(logs[0].second.substr(30), pad("SALDO INSUFICIENTE", 300) + kLineEnd);
 }
 
 // ---- kind "08": the extra amount and the movement check ------------------------------------------
