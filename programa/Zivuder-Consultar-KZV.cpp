@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <tuple>
 
 #include "runtime/runtime.h"
 #include "shared/common_area.h"
 #include "shared/field.h"
 #include "shared/inquiry_area.h"
 #include "shared/journal.h"
+#include "shared/key_areas.h"
 #include "shared/numbers.h"
 #include "shared/session.h"
 #include "shared/suite_call.h"
@@ -19,18 +19,6 @@
 
 namespace zivuder {
 namespace {
-
-// A routine's key areas, passed as they stand unless a step fills one.
-template <std::size_t... N>
-struct KeyAreas {
-    std::tuple<Record<N>...> areas;
-    template <std::size_t I>
-    Bytes area() { return std::get<I>(areas).view(); }
-    // Calls `routine` with `record` and the key areas, in order.
-    int32_t call(SuiteCalls& calls, std::string_view routine, void* record) {
-        return std::apply([&](auto&... a) { return calls.record(routine, {record, a.data()...}); }, areas);
-    }
-};
 
 // Signed value added to an answer amount: the field keeps the absolute value.
 void add_amount(const Bytes& row, Field f, int64_t value) {
@@ -85,13 +73,13 @@ private:
     Mode mode_ = Mode::client_code;
 
     Record<client::size> client_;
-    KeyAreas<15, 30, 92, 52, 52, 132, 22, 22, 22, 22, 11, 49> client_keys_;
+    ClientKeyAreas client_keys_;
     Record<loan::size> loan_;
-    KeyAreas<33, 30, 30, 41, 33, 33, 47, 38, 38, 15, 19, 22, 30, 38, 36, 38, 40, 22> loan_keys_;
+    LoanKeyAreas loan_keys_;
     Record<reference::size> reference_;
     KeyAreas<reference::key_area_size> reference_keys_;
     Record<credit_product::size> product_;
-    KeyAreas<29, 13, 10> product_keys_;
+    CreditProductKeyAreas product_keys_;
     Record<currency::size> currency_;
     KeyAreas<currency::key_area_size> currency_keys_;
     Record<installment_table::size> table_;

@@ -85,7 +85,7 @@ private:
 
         client_.view().copy(client::key, reference_.view(), reference::client_key);
         sb_.set(access::get_equal, "0000", -2);
-        client_keys_.with([&](auto... k) { return calls_.record("OCLIA01", {client_.data(), k...}); });
+        client_keys_.call(calls_, "OCLIA01", client_.data());
         switch (read_outcome(sb_)) {
             case ReadOutcome::found: break;
             case ReadOutcome::not_found: return fail(kClientNotFound);
@@ -108,14 +108,14 @@ private:
         p.copy(credit_product::loan_group_1, l, loan::loan_group_1);
         p.copy(credit_product::loan_group_2, l, loan::loan_group_2);
         sb_.set(access::get_equal, "0000", -2);
-        credit_product_keys_.with([&](auto... k) { return calls_.record("OCREA03", {credit_product_.data(), k...}); });
+        credit_product_keys_.call(calls_, "OCREA03", credit_product_.data());
         if (!judge_read("Producto de credito del prestamo no registrado", "Error al leer Ocrea03")) return false;
 
         const Bytes o = operation_code_.view();
         o.copy(operation_code::company_code, l, loan::company_code);
         o.put(operation_code::code, kOperationCode);
         sb_.set(access::get_equal, "0000", -2);
-        operation_code_keys_.with([&](auto... k) { return calls_.record("OPERA01", {operation_code_.data(), k...}); });
+        operation_code_keys_.call(calls_, "OPERA01", operation_code_.data());
         if (!judge_read("Codigo de operacion no esta registrado", "Error al leer Opera01")) return false;
 
         if (!read_channel_parameter(calls_, "Opera86", second_channel_parameter_.view(), channel_key_.data(),
@@ -192,7 +192,7 @@ private:
         p.copy(credit_product::loan_group_1, loan_number_.view(), loan_number_display::group_1);
         p.copy(credit_product::loan_group_2, loan_number_.view(), loan_number_display::group_2);
         sb_.set(access::get_equal, "0000", -2);
-        credit_product_keys_.with([&](auto... k) { return calls_.record("OCREA03", {credit_product_.data(), k...}); });
+        credit_product_keys_.call(calls_, "OCREA03", credit_product_.data());
         if (!judge_posting_read("000006975")) return;
 
         if (!check_currency()) return;
@@ -339,7 +339,7 @@ private:
         return judge_read(not_found_text, error_text);
     }
     void call_loan() {
-        loan_keys_.with([&](auto... k) { return calls_.record("OCREA38", {loan_.data(), k...}); });
+        loan_keys_.call(calls_, "OCREA38", loan_.data());
     }
     // The loan key again: company code, the client's code, "00", the loan number.
     void build_loan_key(std::string_view company_code) {

@@ -96,7 +96,7 @@ void ExtraAmount::gather(SuiteCalls& calls, const Bytes& loan) {
 
     const auto read_item = [&](std::string_view access_code) {
         sb.set(access_code, "0000", -2);
-        item_keys.with([&](void* k1, void* k2) { return calls.record("OCREA42", {item.data(), k1, k2}); });
+        item_keys.call(calls, "OCREA42", item.data());
         return sb.ok();
     };
     const auto belongs_to_loan = [&] {
@@ -113,7 +113,7 @@ void ExtraAmount::gather(SuiteCalls& calls, const Bytes& loan) {
         t.copy(item_type::type_1, i, loan_item::item_type_1);
         t.copy(item_type::type_2, i, loan_item::item_type_2);
         sb.set(access::get_equal, "0000", -2);
-        type_keys.with([&](void* k) { return calls.record("OCREA01", {type.data(), k}); });
+        type_keys.call(calls, "OCREA01", type.data());
         const ReadOutcome outcome = read_outcome(sb);
         if (outcome == ReadOutcome::error) return;
         if (outcome == ReadOutcome::found && t.is(item_type::flag, "1"))
@@ -138,7 +138,7 @@ void MovementCheck::run(SuiteCalls& calls, const Bytes& loan, std::string_view o
 
     const auto read_movement = [&](std::string_view access_code) {
         sb.set(access_code, "0000", 0);
-        keys.with([&](auto... k) { return calls.record("OCREA58", {movement.data(), k...}); });
+        keys.call(calls, "OCREA58", movement.data());
         return sb.ok();
     };
 

@@ -12,6 +12,7 @@
 
 #include "shared/common_area.h"
 #include "shared/field.h"
+#include "shared/key_areas.h"
 #include "shared/session.h"
 #include "shared/suite_call.h"
 #include "shared/suite_records.h"
@@ -66,21 +67,6 @@ inline constexpr AnswerAmountFields kCancellationAnswerAmounts = {
     request::f<329, 15>, request::f<239, 15>, request::f<254, 15>,
     request::f<269, 15>, request::f<284, 15>, request::f<299, 15>};
 
-// Key areas of one record routine, passed in order after its record.
-template <std::size_t... N>
-struct KeyAreas {
-    std::tuple<Record<N>...> areas;
-    // Calls f with a pointer to each key area.
-    template <class F>
-    auto with(F&& f) {
-        return std::apply([&](auto&... r) { return f(static_cast<void*>(r.data())...); }, areas);
-    }
-};
-using ClientKeyAreas = KeyAreas<15, 30, 92, 52, 52, 132, 22, 22, 22, 22, 11, 49>;
-using LoanKeyAreas = KeyAreas<33, 30, 30, 41, 33, 33, 47, 38, 38, 15, 19, 22, 30, 38, 36, 38, 40, 22>;
-using CreditProductKeyAreas = KeyAreas<29, 13, 10>;
-using OperationCodeKeyAreas = KeyAreas<29, 29>;
-using MovementKeyAreas = KeyAreas<56, 56, 83, 38, 88, 42, 83, 56>;
 
 // Loads the suite's module libraries, the shell's list without its own file.
 void load_suite_modules();
