@@ -77,7 +77,7 @@ TEST_F(FamilyPiecesTest, JournalRecordCarriesHeaderAndImage) {
     EXPECT_EQ(r.substr(0, 32), "0001" "0000" "0018" "20240315" "10203040" "E" "000");
     EXPECT_EQ(r.substr(92, 50), std::string("Registra Pago Cuota") + std::string(31, ' '));
     EXPECT_EQ(r.substr(142), std::string(program.area.all()));
-    const auto inserts = calls_of("OPERA84");
+    const auto inserts = log_of("OPERA84");
     ASSERT_EQ(inserts.size(), 1u);
     EXPECT_EQ(inserts[0].access, "00002");
     EXPECT_EQ(inserts[0].key_number, "0000");
@@ -88,7 +88,7 @@ TEST_F(FamilyPiecesTest, DuplicateJournalKeyRaisesTheSequence) {
     start_with("0");
     fault_status("OPERA84", "00002", "0000005", 2);
     program.journal_write();
-    EXPECT_EQ(calls_of("OPERA84").size(), 3u);
+    EXPECT_EQ(log_of("OPERA84").size(), 3u);
     const auto rows = records(suite::files::journal);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].substr(29, 3), "002");
@@ -99,7 +99,7 @@ TEST_F(FamilyPiecesTest, JournalSequenceGivesUpAfter999) {
     start_with("0");
     fault_status("OPERA84", "00002", "0000005");
     program.journal_write();
-    EXPECT_EQ(calls_of("OPERA84").size(), 1000u);  // "000" to "999", then no further insert
+    EXPECT_EQ(log_of("OPERA84").size(), 1000u);  // "000" to "999", then no further insert
     EXPECT_EQ(program.journal.record.text(journal::sequence), "999");
 }
 
@@ -107,7 +107,7 @@ TEST_F(FamilyPiecesTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsS
     start_with("1");
     fault_status("OPERA84", "00002", "0000084");
     program.journal_write();
-    EXPECT_EQ(calls_of("OPERA84").size(), 1u);
+    EXPECT_EQ(log_of("OPERA84").size(), 1u);
     EXPECT_TRUE(records(suite::files::journal).empty());
     EXPECT_EQ(records(suite::files::integration).size(), 1u);
 }
@@ -124,7 +124,7 @@ TEST_F(FamilyPiecesTest, IntegrationSwitchDecidesTheFirstWrite) {
         the_suite().settings().integration_switch = c.integration_switch;
         p.start();
         p.journal_write();
-        EXPECT_EQ(calls_of("_BTRV").size(), c.btrv_calls);
+        EXPECT_EQ(log_of("_BTRV").size(), c.btrv_calls);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(FamilyPiecesTest, IntegrationRecordHeadAndBody) {
     write_packed(second.data(), 5, 2);
     EXPECT_EQ(r.substr(3561, 5), first);
     EXPECT_EQ(r.substr(3566, 5), second);
-    const auto btrv = calls_of("_BTRV");
+    const auto btrv = log_of("_BTRV");
     ASSERT_EQ(btrv.size(), 2u);
     EXPECT_EQ(btrv[0].access, "00000");
     EXPECT_EQ(btrv[1].access, "00002");
@@ -159,7 +159,7 @@ TEST_F(FamilyPiecesTest, SecondJournalEntryInsertsWithoutReopening) {
     program.journal_write();
     EXPECT_EQ(records(suite::files::integration).size(), 2u);
     std::size_t opens = 0;
-    for (const auto& e : calls_of("_BTRV")) opens += e.access == "00000";
+    for (const auto& e : log_of("_BTRV")) opens += e.access == "00000";
     EXPECT_EQ(opens, 1u);
 }
 
@@ -177,18 +177,18 @@ TEST_F(FamilyPiecesTest, FileReportedClosedIsReopened) {
     fault_status("_BTRV", "00002", "3", 1);
     program.journal_write();
     std::vector<std::string> ops;
-    for (const auto& e : calls_of("_BTRV")) ops.push_back(e.access);
+    for (const auto& e : log_of("_BTRV")) ops.push_back(e.access);
     EXPECT_EQ(ops, (std::vector<std::string>{"00000", "00002", "00000", "00002"}));
     EXPECT_EQ(records(suite::files::integration).size(), 1u);
-    EXPECT_TRUE(calls_of("SCONR31").empty());
+    EXPECT_TRUE(log_of("SCONR31").empty());
 }
 
 TEST_F(FamilyPiecesTest, ReopeningIsBoundedAndThenReported) {
     start_with("1");
     fault_status("_BTRV", "00002", "3");
     program.journal_write();
-    EXPECT_EQ(calls_of("_BTRV").size(), 2u * (IntegrationWriter::kMaxReopens + 1));
-    const auto reports = calls_of("SCONR31");
+    EXPECT_EQ(log_of("_BTRV").size(), 2u * (IntegrationWriter::kMaxReopens + 1));
+    const auto reports = log_of("SCONR31");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].note, "INTEGRA1 00002 00003");
 }
@@ -197,9 +197,9 @@ TEST_F(FamilyPiecesTest, FailedOpenIsReportedAndNothingInserted) {
     start_with("1");
     fault_status("_BTRV", "00000", "12");
     program.journal_write();
-    EXPECT_EQ(calls_of("_BTRV").size(), 1u);
-    ASSERT_EQ(calls_of("SCONR31").size(), 1u);
-    EXPECT_EQ(calls_of("SCONR31")[0].note, "INTEGRA1 00000 00012");
+    EXPECT_EQ(log_of("_BTRV").size(), 1u);
+    ASSERT_EQ(log_of("SCONR31").size(), 1u);
+    EXPECT_EQ(log_of("SCONR31")[0].note, "INTEGRA1 00000 00012");
 }
 
 TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
@@ -252,7 +252,7 @@ class BracketTest : public FamilyPiecesTest {
 protected:
     std::vector<std::string> transac_accesses() {
         std::vector<std::string> out;
-        for (const auto& e : calls_of("TRANSAC")) out.push_back(e.access);
+        for (const auto& e : log_of("TRANSAC")) out.push_back(e.access);
         return out;
     }
 };

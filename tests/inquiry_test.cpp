@@ -13,7 +13,7 @@
 #include "suite/files.h"
 #include "suite/installments.h"
 #include "suite/suite.h"
-#include "tests/fixtures.h"
+#include "tests/suite_fixture.h"
 
 extern "C" int32_t ZIVUDER_STDCALL Consultar(void* area);
 
@@ -62,19 +62,11 @@ installments::Entry entry(std::string date, char state, std::vector<std::pair<in
     return e;
 }
 
-class InquiryTest : public testing::DriveTest {
+class InquiryTest : public testing::SuiteTest {
 public:
     void SetUp() override {
-        DriveTest::SetUp();
-        Suite& s = Suite::get();
-        s.use_store(suite::open_memory_store());
-        s.settings() = suite::Settings{};
-        s.settings().second_date = "20261227";
-        s.reset_test_state();
-    }
-    void TearDown() override {
-        Suite::get().reset_test_state();
-        DriveTest::TearDown();
+        SuiteTest::SetUp();
+        Suite::get().settings().second_date = "20261227";
     }
 
     void add_client(std::string_view code, std::string_view name = "PEREZ GOMEZ JUAN",

@@ -20,7 +20,7 @@
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/suite.h"
-#include "tests/fixtures.h"
+#include "tests/suite_fixture.h"
 
 namespace zivuder::testing {
 
@@ -40,15 +40,12 @@ inline const std::pair<std::string, std::string> kMessages[] = {
     {"000009394", "CAJA NO HABILITADA"},
 };
 
-class PaymentTest : public DriveTest {
+class PaymentTest : public SuiteTest {
 public:
     void SetUp() override {
-        DriveTest::SetUp();
+        SuiteTest::SetUp();
         suite::Suite& s = suite::Suite::get();
-        s.use_store(suite::open_memory_store());
-        s.reset_test_state();
         s.messages().clear();
-        s.settings() = suite::Settings{};
         s.settings().company_code = std::string(kCompany);
         s.settings().process_date = std::string(kProcessDate);
         s.settings().log_drive = "c";
@@ -57,12 +54,6 @@ public:
         seed();
         area_ = request();
     }
-    void TearDown() override {
-        if (suite::Suite::get().store().in_transaction()) suite::Suite::get().store().abort();
-        suite::Suite::get().reset_test_state();
-        DriveTest::TearDown();
-    }
-
     suite::Suite& suite() { return suite::Suite::get(); }
 
     void seed() {

@@ -25,6 +25,7 @@ protected:
         s.reset_test_state();
     }
     void TearDown() override {
+        if (suite::Suite::get().store().in_transaction()) suite::Suite::get().store().abort();
         suite::Suite::get().reset_test_state();
         DriveTest::TearDown();
     }
@@ -32,13 +33,12 @@ protected:
     static suite::Suite& the_suite() { return suite::Suite::get(); }
     static std::vector<std::string> records(std::string_view file) { return the_suite().store().all(file); }
     // The call log lines of one routine, in order.
-    static std::vector<suite::CallEntry> calls_of(std::string_view routine) {
+    static std::vector<suite::CallEntry> log_of(std::string_view routine) {
         std::vector<suite::CallEntry> out;
         for (const auto& e : the_suite().log())
             if (e.routine == routine) out.push_back(e);
         return out;
     }
-    static void fault(suite::Fault f) { the_suite().add_fault(std::move(f)); }
     // The routine answers `status` to calls with this access code, from the
     // nth on, `times` times.
     static void fault_status(std::string routine, std::string access, std::string status, int times = 1 << 30,
@@ -49,7 +49,7 @@ protected:
         f.status = std::move(status);
         f.times = times;
         f.nth = nth;
-        fault(std::move(f));
+        the_suite().add_fault(std::move(f));
     }
 };
 
