@@ -15,6 +15,7 @@ public:
 
     void create(const FileDef& def) override {
         Table& t = tables_[def.name];
+        t.keys = def.keys;
         t.paths.resize(def.keys.size());
     }
 
@@ -41,6 +42,7 @@ public:
         const int64_t id = t.next_id++;
         t.rows.emplace(id, std::string(record));
         for (std::size_t i = 0; i < def.keys.size(); ++i) t.paths[i].emplace(make_key(def.keys[i], record), id);
+        if (undo_) undo_->push_back(Undo{def.name, id, std::nullopt});
         return id;
     }
 
@@ -48,10 +50,8 @@ public:
         Table& t = table(def);
         const auto row = t.rows.find(id);
         if (row == t.rows.end()) return false;
-        for (std::size_t i = 0; i < def.keys.size(); ++i) {
-            t.paths[i].erase(Entry{make_key(def.keys[i], row->second), id});
-            t.paths[i].emplace(make_key(def.keys[i], record), id);
-        }
+        if (undo_) undo_->push_back(Undo{def.name, id, row->second});
+        reindex(t, id, row->second, record);
         row->second.assign(record);
         return true;
     }
@@ -67,24 +67,50 @@ public:
         return out;
     }
 
-    void begin() override { saved_ = tables_; }
-    void commit() override { saved_.reset(); }
+    // A transaction keeps what undoes each write; an abort plays it backwards.
+    void begin() override { undo_.emplace(); }
+    void commit() override { undo_.reset(); }
     void rollback() override {
-        if (saved_) tables_ = std::move(*saved_);
-        saved_.reset();
+        if (!undo_) return;
+        for (auto u = undo_->rbegin(); u != undo_->rend(); ++u) {
+            Table& t = tables_.at(u->table);
+            auto row = t.rows.find(u->id);
+            if (row == t.rows.end()) continue;
+            if (u->old_record) {
+                reindex(t, u->id, row->second, *u->old_record);
+                row->second = std::move(*u->old_record);
+            } else {
+                for (std::size_t i = 0; i < t.keys.size(); ++i)
+                    t.paths[i].erase(Entry{make_key(t.keys[i], row->second), u->id});
+                t.rows.erase(row);
+            }
+        }
+        undo_.reset();
     }
 
 private:
     using Entry = std::pair<std::string, int64_t>;
     struct Table {
+        std::vector<KeyPath> keys;
         std::map<int64_t, std::string> rows;
         std::vector<std::set<Entry, std::less<>>> paths;
         int64_t next_id = 1;
     };
+    struct Undo {
+        std::string table;
+        int64_t id;
+        std::optional<std::string> old_record;  // none: the row was inserted
+    };
     Table& table(const FileDef& def) { return tables_.at(def.name); }
+    static void reindex(Table& t, int64_t id, const std::string& from, std::string_view to) {
+        for (std::size_t i = 0; i < t.keys.size(); ++i) {
+            t.paths[i].erase(Entry{make_key(t.keys[i], from), id});
+            t.paths[i].emplace(make_key(t.keys[i], to), id);
+        }
+    }
 
     std::map<std::string, Table, std::less<>> tables_;
-    std::optional<std::map<std::string, Table, std::less<>>> saved_;  // the tables as they were at begin
+    std::optional<std::vector<Undo>> undo_;
 };
 
 }  // namespace
