@@ -277,11 +277,7 @@ private:
     // Product read; a product not found skips the loan in a client search
     // (status left for the caller) and refuses a credit search.
     bool read_credit_product(bool credit_search) {
-        const Bytes p = product_.view();
-        const Bytes l = loan_.view();
-        p.copy(credit_product::company_code, l, loan::company_code);
-        p.copy(credit_product::loan_group_1, l, loan::loan_group_1);
-        p.copy(credit_product::loan_group_2, l, loan::loan_group_2);
+        credit_product_key_from_loan(product_.view(), loan_.view());
         sb_.set(access::get_equal, "0000", -2);
         product_keys_.call(calls_, "OCREA03", product_.data());
         switch (read_outcome(sb_)) {
@@ -299,9 +295,7 @@ private:
         h.copy(journal::company_code, r, reference::company_code);
         h.copy(journal::client_and_loan, r, reference::client_and_loan);
         const Bytes l = loan_.view();
-        l.copy({0, 12}, r, reference::client_key);
-        l.put(loan::group, "00");
-        l.copy(loan::loan_number, r, reference::loan_number);
+        loan_key_from_reference(l, r);
         sb_.set(access::get_equal, "0000", -2);
         loan_keys_.call(calls_, "OCREA38", loan_.data());
         switch (read_outcome(sb_)) {

@@ -94,19 +94,14 @@ private:
         answer_client();
 
         const Bytes l = loan_.view();
-        l.copy(loan::client_key, reference_.view(), reference::client_key);
-        l.put(loan::group, "00");
-        l.copy(loan::loan_number, reference_.view(), reference::loan_number);
+        loan_key_from_reference(l, reference_.view());
         if (!read_loan("00005", 0, "Numero de prestamo de la referencia no registrado", "Error al leer Ocrea38"))
             return false;
         if (l.text(loan::execution_date) > common_.text(common::process_date))
             return fail_with_log(kFailed, "Fecha ejecucion del prestamo mayor a fecha actual");
 
         build_loan_number_display(l, loan_number_.view());
-        const Bytes p = credit_product_.view();
-        p.copy(credit_product::company_code, l, loan::company_code);
-        p.copy(credit_product::loan_group_1, l, loan::loan_group_1);
-        p.copy(credit_product::loan_group_2, l, loan::loan_group_2);
+        credit_product_key_from_loan(credit_product_.view(), l);
         sb_.set(access::get_equal, "0000", -2);
         credit_product_keys_.call(calls_, "OCREA03", credit_product_.data());
         if (!judge_read("Producto de credito del prestamo no registrado", "Error al leer Ocrea03")) return false;

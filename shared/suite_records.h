@@ -178,4 +178,20 @@ inline constexpr std::size_t extra_amount = 15;   // at 237: the movement extra 
 
 #undef ZIVUDER_RECORD_FIELD
 
+// Keys built from another record, the same way in every program.
+
+// The loan of a reference record: its client key, "00", its loan number.
+inline void loan_key_from_reference(const Bytes& loan_record, const Bytes& reference_record) {
+    loan_record.copy(loan::client_key, reference_record, reference::client_key);
+    loan_record.put(loan::group, "00");
+    loan_record.copy(loan::loan_number, reference_record, reference::loan_number);
+}
+
+// The credit product of a loan: company code and loan number groups 1 and 2.
+inline void credit_product_key_from_loan(const Bytes& product_record, const Bytes& loan_record) {
+    product_record.copy(credit_product::company_code, loan_record, loan::company_code);
+    product_record.copy(credit_product::loan_group_1, loan_record, loan::loan_group_1);
+    product_record.copy(credit_product::loan_group_2, loan_record, loan::loan_group_2);
+}
+
 }  // namespace zivuder
