@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,8 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        root_ = std::filesystem::temp_directory_path() / name;
+        // A suffix of its own, so that two test runs at once never share a root.
+        root_ = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "c");
         rt::set_drive_root(root_.string());
