@@ -105,9 +105,12 @@ struct State {
     int main_depth = 0;  // depth of the main program's entry, 0 when none
 };
 
+// Never destroyed: a program's storage may still call by name as it goes
+// (a transaction it leaves open is aborted), which must not happen at exit,
+// after the suite's modules are gone.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 void invalidate() {
@@ -271,7 +274,13 @@ std::optional<int32_t> call_optional(std::string_view name, std::span<void* cons
 
 void cancel(std::string_view name) {
     State& s = state();
-    if (auto it = s.instances.find(canonical(name)); it != s.instances.end()) s.instances.erase(it);
+    // The storage goes once it is out of the table, at the end: as it goes it
+    // may call (and cancel) by name itself.
+    std::shared_ptr<Program> cancelled;
+    if (auto it = s.instances.find(canonical(name)); it != s.instances.end()) {
+        cancelled = std::move(it->second);
+        s.instances.erase(it);
+    }
     const Resolved* r = resolve(name);
     if (r == nullptr || r->module == nullptr) return;
     if (OnCancel notify = on_cancel_of(*r->module)) notify(r->symbol.c_str());
@@ -470,7 +479,9 @@ void clear_hidden_names() {
 
 void reset() {
     State& s = state();
+    auto instances = std::move(s.instances);
     s.instances.clear();
+    instances.clear();  // while the modules their storage may still call are loaded
     s.modules.clear();
     s.libraries.clear();
     invalidate();

@@ -34,6 +34,7 @@ bool TransactionBracket::begin(CommonArea& common, StatusBlock& sb, SuiteCalls& 
         if (!sb.ok()) return false;
         own_transaction[0] = '0';
         own_transaction[1] = '1';
+        began_with_ = &calls;
     }
     common.put(common::transaction_state_flag, "2");
     return true;
@@ -58,6 +59,15 @@ void TransactionBracket::rollback_transaction(StatusBlock& sb, SuiteCalls& calls
     calls.record("TRANSAC", {});
     calls.cancel("TRANSAC");
     own_transaction[0] = own_transaction[1] = '0';
+}
+
+TransactionBracket::~TransactionBracket() {
+    if (!own() || began_with_ == nullptr) return;
+    try {
+        rollback_transaction(began_with_->status_block(), *began_with_);
+    } catch (...) {
+        // TRANSAC itself cannot be reached: nothing more can be done from here.
+    }
 }
 
 bool TransactionBracket::finish(CommonArea& common, StatusBlock& sb, SuiteCalls& calls, bool abort_anyway) {

@@ -27,6 +27,16 @@ public:
     char saved_state[2] = {'0', '0'};     // "0" + the transaction-state flag found
     char own_transaction[2] = {'0', '0'};  // "01" while a transaction we began is open
 
+    TransactionBracket() = default;
+    TransactionBracket(const TransactionBracket&) = delete;
+    TransactionBracket& operator=(const TransactionBracket&) = delete;
+    // A transaction begun here whose final paragraph never ran (a platform
+    // error unwound the program) is aborted when the program's storage goes,
+    // at its cancel, instead of staying open under the next requests. Declare
+    // the bracket after the common area, status block and call helper it is
+    // used with, so that they outlive it.
+    ~TransactionBracket();
+
     // The transaction check: saves the state, clears the suite error flag and
     // begins a transaction unless one is open. False when the begin failed:
     // the caller answers its begin-failure code.
@@ -46,6 +56,9 @@ public:
     void rollback_transaction(StatusBlock& sb, SuiteCalls& calls);
 
     bool own() const { return own_transaction[0] == '0' && own_transaction[1] == '1'; }
+
+private:
+    SuiteCalls* began_with_ = nullptr;  // the call helper of the begin, for the abort at cancel
 };
 
 }  // namespace zivuder

@@ -10,8 +10,11 @@
 #include "shared/integration.h"
 #include "shared/journal.h"
 #include "shared/numbers.h"
+#include "runtime/runtime.h"
 #include "shared/session.h"
 #include "tests/suite_fixture.h"
+
+extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
 
 namespace zivuder {
 namespace {
@@ -304,6 +307,43 @@ TEST_F(BracketTest, FailedBeginLeavesTheFlagAndOwnsNothing) {
     EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
     program.bracket.finish(program.common, program.sb, program.calls);
     EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419"}));
+}
+
+// A posting program whose posting calls a routine that no module exports: the
+// platform error unwinds it before its final paragraph.
+class UnwoundPosting : public rt::Program {
+public:
+    int32_t run(char*) override {
+        pieces_.start();
+        pieces_.bracket.begin(pieces_.common, pieces_.sb, pieces_.calls);
+        return rt::call("NOEXISTE", {pieces_.common.data()});
+    }
+
+private:
+    PiecesProgram pieces_;
+};
+
+extern "C" int32_t unwound_posting(void* area) {
+    return rt::enter_program<UnwoundPosting>("Zivuder-Registrar-Pago-KZV", area);
+}
+
+TEST_F(BracketTest, PlatformErrorInsideTheTransactionAbortsItAtTheCancel) {
+    rt::register_program("Zivuder-Registrar-Pago-KZV", reinterpret_cast<void*>(&unwound_posting));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RegistrarPago(program.area.data()), rt::kPlatformError);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00021"}));
+    EXPECT_FALSE(the_suite().store().in_transaction());
+}
+
+TEST_F(BracketTest, FinishedTransactionIsNotAbortedAtTheCancel) {
+    {
+        PiecesProgram p;
+        p.start();
+        ASSERT_TRUE(p.bracket.begin(p.common, p.sb, p.calls));
+        p.bracket.finish(p.common, p.sb, p.calls);
+    }
+    EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020"}));
 }
 
 TEST_F(BracketTest, RequestEndingBeforeTheCheckPutsBackZero) {
