@@ -208,6 +208,7 @@ TEST_F(FamilyPiecesTest, FailedOpenIsReportedAndNothingInserted) {
 TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
     struct Case {
         const char* name;
+        const char* integration_switch;
         const char* first_name;
         std::string second_switch;
         const char* systems;
@@ -215,16 +216,18 @@ TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
     };
     const std::string exact = "SI GRABA INTEGRA5";
     const Case cases[] = {
-        {"loan record, switch exact", "OCREA38", exact, "  S", 2},
-        {"trailing character", "OCREA38", exact + std::string(62, ' ') + "X", "  S", 1},
-        {"system switch off", "OCREA38", exact, "SS ", 1},
-        {"payment family name", "ZIVUDER", exact, "SSS", 1},
+        {"loan record, switch exact", "1", "OCREA38", exact, "  S", 2},
+        {"trailing character", "1", "OCREA38", exact + std::string(62, ' ') + "X", "  S", 1},
+        {"system switch off", "1", "OCREA38", exact, "SS ", 1},
+        {"payment family name", "1", "ZIVUDER", exact, "SSS", 1},
+        {"integration switch 0: second write only", "0", "OCREA38", exact, "  S", 1},
+        {"integration switch 2: neither write", "2", "OCREA38", exact, "  S", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         the_suite().use_store(suite::open_memory_store());
         the_suite().reset_test_state();
-        the_suite().settings().integration_switch = "1";
+        the_suite().settings().integration_switch = c.integration_switch;
         the_suite().settings().second_integration_switch = c.second_switch;
         the_suite().settings().integration_system_switches = c.systems;
         PiecesProgram p;
@@ -233,6 +236,38 @@ TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
         p.integration.integration_record();
         EXPECT_EQ(records(suite::files::integration).size(), c.rows);
     }
+}
+
+// Only the second write runs: the record keeps the head as the caller set it.
+TEST_F(FamilyPiecesTest, SecondWriteWithoutTheFirstKeepsTheCallersHead) {
+    the_suite().settings().integration_switch = "0";
+    the_suite().settings().second_integration_switch = "SI GRABA INTEGRA5";
+    the_suite().settings().integration_system_switches = "  S";
+    program.start();
+    program.integration.set_head("OCREA38", "20261226", "11223344", "01", "Opert01", "BODY");
+    program.integration.integration_record();
+    const auto rows = records(suite::files::integration);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(18, 43), "OCREA38   " "20261226" "11223344" "01" "00000" "Opert01   ");
+}
+
+TEST_F(FamilyPiecesTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {
+    the_suite().settings().integration_switch = "1";
+    the_suite().settings().second_integration_switch = "SI GRABA INTEGRA5";
+    the_suite().settings().integration_system_switches = "  S";
+    program.start();
+    fault_status("_BTRV", "00002", "3", 1, 2);  // the second write's first insert
+    program.integration.set_head("OCREA38", "20261226", "10203040", "01", "OPERT01", "BODY");
+    program.integration.integration_record();
+    std::vector<std::string> ops;
+    for (const auto& e : log_of("_BTRV")) ops.push_back(e.access);
+    // First write: open, insert. Second: open, insert answered 3, open again,
+    // insert colliding with the first write's head, insert under "00001".
+    EXPECT_EQ(ops, (std::vector<std::string>{"00000", "00002", "00000", "00002", "00000", "00002", "00002"}));
+    const auto rows = records(suite::files::integration);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(46, 5), "00001");
+    EXPECT_TRUE(log_of("SCONR31").empty());
 }
 
 TEST_F(FamilyPiecesTest, ReferenceKeyIsTheLastTwelveCharactersAsDigits) {
@@ -268,6 +303,19 @@ TEST_F(BracketTest, EndsOwnTransactionWhenTheSuiteErrorFlagIsZero) {
     EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020"}));
     EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
     EXPECT_FALSE(the_suite().store().in_transaction());
+}
+
+// TRANSAC is handed the key number and signed field of the call before it.
+TEST_F(BracketTest, TransacCarriesTheKeyNumberAndSignedFieldOfThePreviousCall) {
+    program.start();
+    program.sb.set(access::get_equal, "0001", -2);
+    ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
+    program.sb.set(btrieve::insert, "0000", 0);
+    program.bracket.finish(program.common, program.sb, program.calls);
+    const auto calls = log_of("TRANSAC");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].key_number + calls[0].signed_field, "000100r");
+    EXPECT_EQ(calls[1].key_number + calls[1].signed_field, "0000000");
 }
 
 TEST_F(BracketTest, FailedEndIsFollowedByAnAbortAndReported) {
