@@ -238,5 +238,5 @@ SUITE_API void raise_message(char* common, std::string_view number);
 }  // namespace zivuder::suite
 
 // The runtime tells a module of each cancel of its routines; the suite logs it
-// (routine "cancel", note = the name as the program spelt it).
+// (routine "cancel", note = the name the cancel resolved to, "OCRER596" for "Ocrer596").
 extern "C" SUITE_API void zivuder_on_cancel(const char* name);

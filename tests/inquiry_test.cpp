@@ -164,6 +164,20 @@ public:
             if (e.routine == routine) out.push_back(e.note);
         return out;
     }
+    // The call log as "routine access key-number signed-field", a call without
+    // a status block by its name alone, a cancel as "cancel" and its name.
+    static std::vector<std::string> call_lines() {
+        std::vector<std::string> out;
+        for (const auto& e : Suite::get().log()) {
+            if (e.routine == "cancel")
+                out.push_back("cancel " + e.note);
+            else if (e.access.empty())
+                out.push_back(e.routine);
+            else
+                out.push_back(e.routine + " " + e.access + " " + e.key_number + " " + e.signed_field);
+        }
+        return out;
+    }
     int calls(std::string_view routine, std::string_view access = {}) {
         int n = 0;
         for (const auto& e : Suite::get().log())
@@ -180,6 +194,7 @@ struct ResultCase {
     std::function<void(InquiryTest&)> setup;
     const char* result;
     bool header;  // answer header and rows written
+    bool rows_kept = false;  // all five rows keep their initial values
 };
 
 Fault fault(std::string routine, std::string status, std::optional<std::string> access = {}) {
@@ -213,11 +228,11 @@ const ResultCase kResultCases[] = {
          later.execution_date = "20261227";
          t.add_loan(later);
      },
-     "0002", true},
+     "0002", true, true},
     {"client_code_no_loans", [] { return InquiryTest::by_client("00000002"); },
-     [](InquiryTest& t) { t.add_client("00000002"); }, "0002", true},
+     [](InquiryTest& t) { t.add_client("00000002"); }, "0002", true, true},
     {"loan_scan_start_0000004", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA38", "0000004", "00009")); }, "0004", true},
+     [](InquiryTest&) { add(fault("OCREA38", "0000004", "00009")); }, "0004", true, true},
     {"loan_scan_next_error", [] { return InquiryTest::by_client("00000001"); },
      [](InquiryTest&) { add(fault("OCREA38", "0000002", "00006")); }, "0004", true},
     {"product_missing_skips_loan", [] { return InquiryTest::by_client("00000002"); },
@@ -227,11 +242,11 @@ const ResultCase kResultCases[] = {
          l.client = "00000002", l.number = "0200090001000001", l.credit = "";
          t.add_loan(l);
      },
-     "0002", true},
+     "0002", true, true},
     {"product_read_error", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA03", "0000002")); }, "0004", true},
+     [](InquiryTest&) { add(fault("OCREA03", "0000002")); }, "0004", true, true},
     {"reference_read_error", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA378", "0000002")); }, "0004", true},
+     [](InquiryTest&) { add(fault("OCREA378", "0000002")); }, "0004", true, true},
     {"reference_missing_still_answers", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
                   t.add_client("00000002");
@@ -249,8 +264,9 @@ const ResultCase kResultCases[] = {
      nullptr, "0001", false},
     {"document_next_error", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
      [](InquiryTest&) { add(fault("OCLIA01", "0000002", "00006")); }, "0003", false},
+    // The same document under another company: not read further.
     {"document_other_company_first", [] { return InquiryTest::request("000001", "02", "49999999"); },
-     [](InquiryTest& t) { t.add_client("00000001", "OTRA", "11111111", "0002"); },
+     [](InquiryTest& t) { t.add_client("00000009", "OTRA", "49999999", "0002"); },
      "0001", false},
     {"document_start_0000004", [] { return InquiryTest::request("000001", "02", "40112233"); },
      [](InquiryTest&) { add(fault("OCLIA01", "0000004", "00009")); }, "0003", false},
@@ -276,30 +292,30 @@ const ResultCase kResultCases[] = {
              .text(reference::credit_number, "000000000555")
              .add();
      },
-     "0004", true},
+     "0004", true, true},
     {"credit_loan_error", [] { return InquiryTest::by_credit("000000000101"); },
-     [](InquiryTest&) { add(fault("OCREA38", "0000002")); }, "0003", true},
+     [](InquiryTest&) { add(fault("OCREA38", "0000002")); }, "0003", true, true},
     {"credit_loan_later", [] { return InquiryTest::by_credit("000000000888"); },
      [](InquiryTest& t) {
          LoanSpec l;
          l.number = "0100010001000888", l.credit = "000000000888", l.execution_date = "20261227";
          t.add_loan(l);
      },
-     "0004", true},
+     "0004", true, true},
     {"credit_product_missing", [] { return InquiryTest::by_credit("000000000666"); },
      [](InquiryTest& t) {
          LoanSpec l;
          l.number = "0200090001000666", l.credit = "000000000666";
          t.add_loan(l);
      },
-     "0004", true},
+     "0004", true, true},
     {"credit_nothing_pending", [] { return InquiryTest::by_credit("000000000444"); },
      [](InquiryTest& t) {
          LoanSpec l;
          l.number = "0100010001000444", l.credit = "000000000444";
          t.add_loan(l, {entry("20261115", '2', {{0, 10}})});
      },
-     "0000", true},
+     "0000", true, true},
 };
 
 TEST_P(InquiryResultTest, AnswersItsResultCode) {
@@ -317,6 +333,11 @@ TEST_P(InquiryResultTest, AnswersItsResultCode) {
     if (c.header) {
         EXPECT_EQ(out.substr(46, 12), "000000000000");
         EXPECT_NE(out.substr(58, 8), std::string(8, ' '));
+        EXPECT_EQ(out.substr(66, 70), pad("PEREZ GOMEZ JUAN", 70));
+        if (c.rows_kept) {
+            for (int n = 1; n <= 5; ++n) EXPECT_EQ(row(out, n, installment_row::size), installment_row_initial()) << n;
+        }
+        EXPECT_EQ(out.substr(136 + 5 * 190), std::string(inquiry::size - 136 - 5 * 190, ' '));
     } else {
         EXPECT_EQ(out.substr(46), std::string(inquiry::size - 46, ' '));
     }
@@ -332,6 +353,51 @@ TEST_F(InquiryTest, RefusedModeReadsNothingAndRefusedEntityOnlyStartsTheSession)
     Suite::get().clear_log();
     run(request("000001", "01", "00000000000000000001", "0019"));
     EXPECT_EQ(Suite::get().routines(), (std::vector<std::string>{"sconr136", "cancel", "OPERA84"}));
+}
+
+// The suite calls of each search, in order, with their access codes, key
+// numbers and signed fields.
+TEST_F(InquiryTest, SuiteCallsOfEachSearch) {
+    add_standard();
+    add_currency("002", "USD");
+    LoanSpec usd;
+    usd.client = "00000003", usd.credit = "000000000303", usd.currency = "002";
+    add_client("00000003", "ROJAS", "40998877");
+    add_loan(usd, {entry("20261115", '1', {{0, 1}})});
+    const std::vector<std::string> start{"sconr136", "cancel sconr136", "OPERA84 00002 0000 000"};
+    // The runtime tells the suite of a cancel by the routine's own name.
+    const std::vector<std::string> answer{"OCRER596", "cancel OCRER596", "OCRER597", "cancel OCRER597"};
+    const auto joined = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<std::string> loans{"OCREA38 00009 0013 00r", "OCREA03 00005 0000 00r"};
+    const std::vector<std::string> loan_end{"OCREA378 00005 0000 00r", "OCREA38 00006 0013 00r",
+                                            "OPERA84 00002 0000 000"};
+    struct Case {
+        std::string request;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {by_client("00000001"), joined({start, {"OCLIA01 00005 0000 00r"}, loans, answer, loan_end})},
+        {request("000001", "02", "40112233"),
+         joined({start, {"OCLIA01 00009 0019 00r"}, loans, answer, loan_end})},
+        {request("000001", "02", "40998877"),
+         joined({start, {"OCLIA01 00009 0019 00r"}, loans, answer,
+                 {"FCONA15 00005 0000 00r"}, loan_end})},
+        {by_credit("000000000101"),
+         joined({start, {"OCREA378 00005 0001 00r", "OCLIA01 00005 0000 00r", "OCREA38 00005 0000 00r",
+                         "OCREA03 00005 0000 00r"},
+                 answer, {"OPERA84 00002 0000 000"}})},
+    };
+    int t = 0;
+    for (const Case& c : cases) {
+        rt::testing::set_clock(kDate, "1020304" + std::to_string(t++));  // no journal key collides
+        Suite::get().clear_log();
+        EXPECT_EQ(result(run(c.request)), "0000");
+        EXPECT_EQ(call_lines(), c.calls) << c.request.substr(10, 22);
+    }
 }
 
 TEST_F(InquiryTest, ClientCodeReadsOnlyItsLastEightCharacters) {
@@ -541,6 +607,27 @@ TEST_F(InquiryTest, EntryCountAsTheTableHoldsIt) {
         Suite::get().values()[std::string(installments::count_value)] = count;
         EXPECT_EQ(row(run(by_client("00000001")), 1, installment_row::size).substr(20, 4), number) << count;
     }
+}
+
+// Only a request of message type "0002" is answered "0202". The answer record
+// keeps the request's type in its header and carries the answer's in its image.
+TEST_F(InquiryTest, AnswerMessageType) {
+    add_standard();
+    const std::pair<const char*, const char*> cases[] = {
+        {"0002", "0202"}, {"0101", "0101"}, {"0202", "0101"}, {"0003", "0101"}, {"    ", "0101"}};
+    int t = 0;
+    for (auto [sent, answered] : cases) {
+        rt::testing::set_clock(kDate, "1020304" + std::to_string(t++));
+        const std::string out = run(request("000001", "01", "00000000000000000001", "0018", sent));
+        EXPECT_EQ(result(out), "0000") << sent;
+        EXPECT_EQ(out.substr(6, 4), answered) << sent;
+        const std::string answer = journal().back();
+        ASSERT_EQ(answer[28], 'S');
+        EXPECT_EQ(answer.substr(79, 4), sent);
+        EXPECT_EQ(answer.substr(142 + 6, 4), answered) << sent;
+    }
+    EXPECT_EQ(run(request("000001", "04", "00000000000000000001", "0018", "0101")).substr(6, 4), "0101");
+    EXPECT_EQ(run(request("000001", "01", "00000000000000000001", "0019", "0002")).substr(6, 4), "0202");
 }
 
 // ---- journal and shell ----------------------------------------------------------

@@ -217,10 +217,12 @@ public:
         }
         return logs;
     }
-    // The one error-log text (message field, trailing spaces dropped), or "" when none.
+    // The one error-log text (message field, trailing spaces dropped), or "" when
+    // none; a failure leaves one file, so more than one answers their count.
     std::string error_log_text() const {
         const auto logs = error_logs();
         if (logs.empty()) return "";
+        if (logs.size() > 1) return std::to_string(logs.size()) + " error logs";
         std::string text = logs.front().second.substr(30, 300);
         text.erase(text.find_last_not_of(' ') + 1);
         return text;

@@ -536,6 +536,20 @@ TEST_F(PaymentTest, NamesTheErrorLogAfterTheTimeAndTheReference) {
               std::string(kReference) + std::string(10, ' ') + pad("Referencia no esta registrada", 300) + kLineEnd);
 }
 
+// A reference is request data: in the log's file name it cannot leave the log
+// directory; the record still holds it as received.
+TEST_F(PaymentTest, KeepsTheErrorLogInItsDirectoryWhateverTheReference) {
+    const std::string reference = "..\\..\\x/y:z*000000";
+    area().put(request::payment_reference, reference);
+    pay();
+    EXPECT_EQ(result_code(), "0005");
+    const auto logs = error_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].first, "Vorn-Pago-KZV-10203040" "______x_y_z_000000");
+    EXPECT_EQ(logs[0].second.substr(0, 20), pad(reference, 20));
+    EXPECT_EQ(error_log_text(), "Referencia no esta registrada");
+}
+
 TEST_F(PaymentTest, LogsTheSuiteTextFollowedBySpaces) {
     plain_fault("OCRER111", '1', "SALDO INSUFICIENTE");
     pay();
@@ -604,9 +618,10 @@ TEST_F(MovementTest, ComparesTheMovementsWithThePostingAmount) {
         {"N", with(with({}, 0, 100000), 13, 50000), "0000", ""},                  // 117 and 221 both count
         {"N", with(with({}, 0, 150000), 6, 99999), "0000", ""},                   // 165 never counts
         {" ", with(extra_2500, 0, 147500), "0000", ""},                           // a blank flag is not "S"
+        {"N", {}, "0005", "MOVIMIENTOS MENORES AL PAGO"},                         // no movement at all
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tax_flag) + " " + std::to_string(c.amounts[0]));
+        SCOPED_TRACE(std::string(c.tax_flag) + " " + (c.amounts.empty() ? "none" : std::to_string(c.amounts[0])));
         set_tax_flag(c.tax_flag);
         movement(c.amounts);
         std::filesystem::remove_all(host(kLogDirectory));
@@ -663,6 +678,29 @@ TEST_F(MovementTest, AnItemOfAnotherLoanFirstEndsTheGatheringAtOnce) {
     EXPECT_EQ(result_code(), "0000");
     EXPECT_EQ(calls_of("OCREA42"), (Routines{"00009"}));
     EXPECT_FALSE(called("OCREA01"));
+}
+
+// Every call of a kind "08" payment with one loan item: access code, key
+// number and signed field as the suite receives them. TRANSAC and the close
+// after olavr02 pass what the call before them left.
+TEST_F(MovementTest, PassesEachRoutineItsAccessKeyNumberAndSignedField) {
+    item_type("A001", "1");
+    item("010001", "A001", 0);
+    movement({150000});
+    pay();
+    ASSERT_EQ(result_code(), "0000");
+    std::vector<std::string> seen;
+    for (const auto& e : suite().log())
+        if (e.routine != "cancel") seen.push_back(e.routine + " " + e.access + " " + e.key_number + " " + e.signed_field);
+    const std::vector<std::string> expected = {
+        "sconr136   ",            "Opera85 00005 0000 00r",  "OPERA84 00002 0000 000",  "OCREA378 00005 0001 00r",
+        "OCLIA01 00005 0000 00r", "OCREA38 00005 0000 000",  "OCREA03 00005 0000 00r",  "OPERA01 00005 0000 00r",
+        "Opera86 00005 0000 00r", "SCONA05 00005 0000 00r",  "TRANSAC 01419 0000 00r",  "OITFA03 00005 0000 00r",
+        "OCREA38 00005 0000 00r", "olavr02   ",              "OCREA38 00001 0000 00r",  "OCREA03 00005 0000 00r",
+        "FCONA15 00005 0000 00r", "OCREA38 00005 0000 000",  "OCREA42 00009 0000 00r",  "OCREA01 00005 0000 00r",
+        "OCREA42 00006 0000 00r", "OCRER111   ",             "OCREA38 00005 0000 000",  "OCREA58 00009 0000 000",
+        "OCREA58 00006 0000 000", "OCREA64 00001 9999 000",  "TRANSAC 00020 9999 000",  "OPERA84 00002 0000 000"};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MovementTest, AcceptsALoanTheSuiteNoLongerFindsAfterThePosting) {
