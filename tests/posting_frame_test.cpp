@@ -21,7 +21,7 @@ namespace {
 
 
 // The storage such a program holds.
-struct PiecesProgram {
+struct FrameProgram {
     CommonArea common;
     StatusBlock sb;
     SuiteCalls calls{common, sb};
@@ -32,7 +32,7 @@ struct PiecesProgram {
     char session_result[2] = {'0', '0'};
     Record<8000> area;
 
-    PiecesProgram() {
+    FrameProgram() {
         area.view().put({0, 20}, "000001020200000018");
         area.view().put({20, 4}, "0018");
         area.view().put({198, 20}, "REF-00000000000012345");
@@ -44,7 +44,7 @@ struct PiecesProgram {
     }
 };
 
-class FamilyPiecesTest : public testing::SuiteTest {
+class PostingFrameTest : public testing::SuiteTest {
 protected:
     void SetUp() override {
         SuiteTest::SetUp();
@@ -54,10 +54,10 @@ protected:
         the_suite().settings().integration_switch = std::string(integration_switch);
         program.start();
     }
-    PiecesProgram program;
+    FrameProgram program;
 };
 
-TEST_F(FamilyPiecesTest, SessionStartFillsTheCommonAreaAndCancelsTheRoutine) {
+TEST_F(PostingFrameTest, SessionStartFillsTheCommonAreaAndCancelsTheRoutine) {
     program.start();
     EXPECT_EQ(program.common.text(common::company_code), "0001");
     EXPECT_EQ(program.common.text(common::session_user_code), "00000001");
@@ -69,7 +69,7 @@ TEST_F(FamilyPiecesTest, SessionStartFillsTheCommonAreaAndCancelsTheRoutine) {
     EXPECT_EQ(log[1].note, "sconr136");
 }
 
-TEST_F(FamilyPiecesTest, JournalRecordCarriesHeaderAndImage) {
+TEST_F(PostingFrameTest, JournalRecordCarriesHeaderAndImage) {
     start_with("0");
     program.journal.header().put(journal::direction, "E");
     program.journal.header().put(journal::description, "Registra Pago Cuota");
@@ -87,7 +87,7 @@ TEST_F(FamilyPiecesTest, JournalRecordCarriesHeaderAndImage) {
     EXPECT_EQ(inserts[0].signed_field, "000");
 }
 
-TEST_F(FamilyPiecesTest, DuplicateJournalKeyRaisesTheSequence) {
+TEST_F(PostingFrameTest, DuplicateJournalKeyRaisesTheSequence) {
     start_with("0");
     fault_status("OPERA84", "00002", "0000005", 2);
     program.journal_write();
@@ -98,7 +98,7 @@ TEST_F(FamilyPiecesTest, DuplicateJournalKeyRaisesTheSequence) {
     EXPECT_EQ(rows[0].substr(12, 16), "2024031510203040");  // the first attempt's date and time
 }
 
-TEST_F(FamilyPiecesTest, JournalSequenceGivesUpAfter999) {
+TEST_F(PostingFrameTest, JournalSequenceGivesUpAfter999) {
     start_with("0");
     fault_status("OPERA84", "00002", "0000005");
     program.journal_write();
@@ -106,7 +106,7 @@ TEST_F(FamilyPiecesTest, JournalSequenceGivesUpAfter999) {
     EXPECT_EQ(program.journal.record.text(journal::sequence), "999");
 }
 
-TEST_F(FamilyPiecesTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsStillAttempted) {
+TEST_F(PostingFrameTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsStillAttempted) {
     start_with("1");
     fault_status("OPERA84", "00002", "0000084");
     program.journal_write();
@@ -115,7 +115,7 @@ TEST_F(FamilyPiecesTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsS
     EXPECT_EQ(records(suite::files::integration).size(), 1u);
 }
 
-TEST_F(FamilyPiecesTest, IntegrationSwitchDecidesTheFirstWrite) {
+TEST_F(PostingFrameTest, IntegrationSwitchDecidesTheFirstWrite) {
     struct Case {
         const char* integration_switch;
         std::size_t btrv_calls;
@@ -123,7 +123,7 @@ TEST_F(FamilyPiecesTest, IntegrationSwitchDecidesTheFirstWrite) {
     for (const Case c : {Case{"0", 0}, Case{"1", 2}, Case{"2", 0}, Case{" ", 0}}) {
         SCOPED_TRACE(c.integration_switch);
         the_suite().reset_test_state();
-        PiecesProgram p;
+        FrameProgram p;
         the_suite().settings().integration_switch = c.integration_switch;
         p.start();
         p.journal_write();
@@ -131,7 +131,7 @@ TEST_F(FamilyPiecesTest, IntegrationSwitchDecidesTheFirstWrite) {
     }
 }
 
-TEST_F(FamilyPiecesTest, IntegrationRecordHeadAndBody) {
+TEST_F(PostingFrameTest, IntegrationRecordHeadAndBody) {
     start_with("1");
     program.journal.header().put(journal::direction, "E");
     program.journal_write();
@@ -155,7 +155,7 @@ TEST_F(FamilyPiecesTest, IntegrationRecordHeadAndBody) {
     EXPECT_EQ(btrv[1].access, "00002");
 }
 
-TEST_F(FamilyPiecesTest, SecondJournalEntryInsertsWithoutReopening) {
+TEST_F(PostingFrameTest, SecondJournalEntryInsertsWithoutReopening) {
     start_with("1");
     program.journal_write();
     program.journal.header().put(journal::direction, "S");
@@ -166,7 +166,7 @@ TEST_F(FamilyPiecesTest, SecondJournalEntryInsertsWithoutReopening) {
     EXPECT_EQ(opens, 1u);
 }
 
-TEST_F(FamilyPiecesTest, DuplicateIntegrationKeyRaisesTheSequence) {
+TEST_F(PostingFrameTest, DuplicateIntegrationKeyRaisesTheSequence) {
     start_with("1");
     fault_status("_BTRV", "00002", "5", 2);
     program.journal_write();
@@ -175,7 +175,7 @@ TEST_F(FamilyPiecesTest, DuplicateIntegrationKeyRaisesTheSequence) {
     EXPECT_EQ(rows[0].substr(46, 5), "00002");
 }
 
-TEST_F(FamilyPiecesTest, FileReportedClosedIsReopened) {
+TEST_F(PostingFrameTest, FileReportedClosedIsReopened) {
     start_with("1");
     fault_status("_BTRV", "00002", "3", 1);
     program.journal_write();
@@ -186,7 +186,7 @@ TEST_F(FamilyPiecesTest, FileReportedClosedIsReopened) {
     EXPECT_TRUE(log_of("SCONR31").empty());
 }
 
-TEST_F(FamilyPiecesTest, ReopeningIsBoundedAndThenReported) {
+TEST_F(PostingFrameTest, ReopeningIsBoundedAndThenReported) {
     start_with("1");
     fault_status("_BTRV", "00002", "3");
     program.journal_write();
@@ -196,7 +196,7 @@ TEST_F(FamilyPiecesTest, ReopeningIsBoundedAndThenReported) {
     EXPECT_EQ(reports[0].note, "INTEGRA1 00002 00003");
 }
 
-TEST_F(FamilyPiecesTest, FailedOpenIsReportedAndNothingInserted) {
+TEST_F(PostingFrameTest, FailedOpenIsReportedAndNothingInserted) {
     start_with("1");
     fault_status("_BTRV", "00000", "12");
     program.journal_write();
@@ -205,7 +205,7 @@ TEST_F(FamilyPiecesTest, FailedOpenIsReportedAndNothingInserted) {
     EXPECT_EQ(log_of("SCONR31")[0].note, "INTEGRA1 00000 00012");
 }
 
-TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
+TEST_F(PostingFrameTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
     struct Case {
         const char* name;
         const char* integration_switch;
@@ -230,7 +230,7 @@ TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
         the_suite().settings().integration_switch = c.integration_switch;
         the_suite().settings().second_integration_switch = c.second_switch;
         the_suite().settings().integration_system_switches = c.systems;
-        PiecesProgram p;
+        FrameProgram p;
         p.start();
         p.integration.set_head(c.first_name, "20261226", "10203040", "01", "OPERT01", "BODY");
         p.integration.integration_record();
@@ -239,7 +239,7 @@ TEST_F(FamilyPiecesTest, SecondWriteOnlyForItsSystemsAndTheExactSwitch) {
 }
 
 // Only the second write runs: the record keeps the head as the caller set it.
-TEST_F(FamilyPiecesTest, SecondWriteWithoutTheFirstKeepsTheCallersHead) {
+TEST_F(PostingFrameTest, SecondWriteWithoutTheFirstKeepsTheCallersHead) {
     the_suite().settings().integration_switch = "0";
     the_suite().settings().second_integration_switch = "SI GRABA INTEGRA5";
     the_suite().settings().integration_system_switches = "  S";
@@ -251,7 +251,7 @@ TEST_F(FamilyPiecesTest, SecondWriteWithoutTheFirstKeepsTheCallersHead) {
     EXPECT_EQ(rows[0].substr(18, 43), "OCREA38   " "20261226" "11223344" "01" "00000" "Opert01   ");
 }
 
-TEST_F(FamilyPiecesTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {
+TEST_F(PostingFrameTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {
     the_suite().settings().integration_switch = "1";
     the_suite().settings().second_integration_switch = "SI GRABA INTEGRA5";
     the_suite().settings().integration_system_switches = "  S";
@@ -270,7 +270,7 @@ TEST_F(FamilyPiecesTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {
     EXPECT_TRUE(log_of("SCONR31").empty());
 }
 
-TEST_F(FamilyPiecesTest, ReferenceKeyIsTheLastTwelveCharactersAsDigits) {
+TEST_F(PostingFrameTest, ReferenceKeyIsTheLastTwelveCharactersAsDigits) {
     struct Case {
         const char* reference;
         const char* key;
@@ -286,7 +286,7 @@ TEST_F(FamilyPiecesTest, ReferenceKeyIsTheLastTwelveCharactersAsDigits) {
     }
 }
 
-class BracketTest : public FamilyPiecesTest {
+class BracketTest : public PostingFrameTest {
 protected:
     std::vector<std::string> transac_accesses() {
         std::vector<std::string> out;
@@ -368,7 +368,7 @@ public:
     }
 
 private:
-    PiecesProgram pieces_;
+    FrameProgram pieces_;
 };
 
 extern "C" int32_t unwound_posting(void* area) {
@@ -386,7 +386,7 @@ TEST_F(BracketTest, PlatformErrorInsideTheTransactionAbortsItAtTheCancel) {
 
 TEST_F(BracketTest, FinishedTransactionIsNotAbortedAtTheCancel) {
     {
-        PiecesProgram p;
+        FrameProgram p;
         p.start();
         ASSERT_TRUE(p.bracket.begin(p.common, p.sb, p.calls));
         p.bracket.finish(p.common, p.sb, p.calls);
@@ -401,7 +401,7 @@ TEST_F(BracketTest, RequestEndingBeforeTheCheckPutsBackZero) {
     EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
 }
 
-TEST_F(FamilyPiecesTest, ErrorLogFileNameAndRecord) {
+TEST_F(PostingFrameTest, ErrorLogFileNameAndRecord) {
     program.start();
     program.error_log.set_message("Referencia no esta registrada");
     program.error_log.write(program.area.data(), Field{198, 20}, program.common);
@@ -412,7 +412,7 @@ TEST_F(FamilyPiecesTest, ErrorLogFileNameAndRecord) {
                            std::string(300 - 29, ' ') + testing::kLineEnd);
 }
 
-TEST_F(FamilyPiecesTest, ErrorLogNameIsMadeSafeAndTheRecordKeepsTheReference) {
+TEST_F(PostingFrameTest, ErrorLogNameIsMadeSafeAndTheRecordKeepsTheReference) {
     program.start();
     program.area.view().put({198, 20}, "..\\..\\x:y*z/12345678");
     program.error_log.set_message("Error al leer Ocrea38");
@@ -426,7 +426,7 @@ TEST_F(FamilyPiecesTest, ErrorLogNameIsMadeSafeAndTheRecordKeepsTheReference) {
     EXPECT_EQ(files, 1u);
 }
 
-TEST_F(FamilyPiecesTest, ErrorLogWithoutItsDirectoryLeavesNothing) {
+TEST_F(PostingFrameTest, ErrorLogWithoutItsDirectoryLeavesNothing) {
     program.start();
     std::filesystem::remove_all(host("c:\\vorn"));
     program.error_log.set_message("Error al iniciar transaccion");
