@@ -6,7 +6,7 @@
 # that only load it. The stand-in suite and the programs that use its C++
 # interface share the GCC runtime DLLs instead: a C++ exception crosses a DLL
 # boundary only when both sides use the one unwinder of libgcc_s_dw2-1.dll.
-set(ZIVUDER_WIN32_STATIC_TARGETS zivuder zivuder-call zivuder-dll-test)
+set(ZIVUDER_WIN32_STATIC_TARGETS zivuder zivuder-call zivuder-dll-test zivdep zivdepuser)
 foreach(runtime_dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
                   OUTPUT_VARIABLE runtime_dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -41,13 +41,24 @@ function(zivuder_win32_targets)
       set_target_properties(zivtestmod PROPERTIES PREFIX "" OUTPUT_NAME ZivTestMod)
     endif()
 
+    # The Win32 side of the runtime, with two module libraries in a directory
+    # of their own, one importing the other.
+    target_sources(zivuder-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win32/platform_test.cpp)
+    add_library(zivdep SHARED ${CMAKE_SOURCE_DIR}/tests/win32/dep_module.cpp)
+    add_library(zivdepuser SHARED ${CMAKE_SOURCE_DIR}/tests/win32/dep_user_module.cpp)
+    target_link_libraries(zivdepuser PRIVATE zivdep)
+    set_target_properties(zivdep PROPERTIES OUTPUT_NAME ZivDep)
+    set_target_properties(zivdepuser PROPERTIES OUTPUT_NAME ZivDepUser)
+    set_target_properties(zivdep zivdepuser PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/win32-modules)
+    add_dependencies(zivuder-tests zivdepuser)
+
     # The real DLL, loaded by name the way a channel application loads it.
     add_executable(zivuder-dll-test ${CMAKE_SOURCE_DIR}/tests/win32/dll_test.cpp)
     target_link_libraries(zivuder-dll-test PRIVATE GTest::gtest GTest::gtest_main)
     add_dependencies(zivuder-dll-test zivuder vornsuite)
   endif()
 
-  foreach(target zivuder zivuder-call vornsuite zivuder-seed zivuder-tests zivuder-dll-test zivtestmod)
+  foreach(target zivuder zivuder-call vornsuite zivuder-seed zivuder-tests zivuder-dll-test zivtestmod zivdep zivdepuser)
     if(NOT TARGET ${target})
       continue()
     elseif(target IN_LIST ZIVUDER_WIN32_STATIC_TARGETS)

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace zivuder::rt::platform {
 
@@ -27,6 +28,22 @@ bool has_directory_part(std::string_view name) {
     return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
+// "c:\dir\file" or "\\server\share\file".
+bool is_absolute(std::string_view path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    const bool unc = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+    return drive || unc;
+}
+
+// Copies a T from `rva` of an image of `size` bytes; false when it does not
+// lie wholly inside the image.
+template <class T>
+bool read_image(const unsigned char* base, DWORD size, DWORD rva, T* out) {
+    if (rva > size || sizeof(T) > size - rva) return false;
+    std::memcpy(out, base + rva, sizeof(T));
+    return true;
+}
+
 }  // namespace
 
 // ---- module libraries ----
@@ -36,7 +53,11 @@ Module load_module(const std::string& path) {
     // system dialog inside the channel's process: it is simply not loaded.
     DWORD previous = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
-    HMODULE module = LoadLibraryA(path.c_str());
+    // A library named with its full path finds the libraries it imports in
+    // its own directory first, as the suite's modules installed beside
+    // Zivuder.dll expect; a bare name gets the system's own search.
+    const DWORD flags = is_absolute(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, flags);
     SetThreadErrorMode(previous, nullptr);
     return module;
 }
@@ -47,20 +68,34 @@ void* find_symbol(Module module, const char* name) {
 }
 
 // Walks the export directory of the loaded image: the names it lists are the
-// names GetProcAddress answers for.
+// names GetProcAddress answers for. The loader has checked the headers but
+// not this table, so every address in it is checked against the image's size:
+// a damaged table lists fewer names and is never read past the image.
 void for_each_export(Module module, const std::function<void(std::string_view)>& visit) {
     if (module == nullptr) return;
     const auto* base = static_cast<const unsigned char*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
-    const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, base, sizeof dos);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0) return;
+    IMAGE_NT_HEADERS32 nt;
+    std::memcpy(&nt, base + dos.e_lfanew, sizeof nt);
+    if (nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) return;
+    if (nt.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT) return;
+    const DWORD size = nt.OptionalHeader.SizeOfImage;
+    const IMAGE_DATA_DIRECTORY& entry = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (entry.VirtualAddress == 0 || entry.Size == 0) return;
-    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
-    const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-        visit(reinterpret_cast<const char*>(base + names[i]));
+    IMAGE_EXPORT_DIRECTORY exports;
+    if (!read_image(base, size, entry.VirtualAddress, &exports)) return;
+    const DWORD names = exports.AddressOfNames;
+    if (names > size || exports.NumberOfNames > (size - names) / sizeof(DWORD)) return;
+    for (DWORD i = 0; i < exports.NumberOfNames; ++i) {
+        DWORD name = 0;
+        std::memcpy(&name, base + names + i * sizeof(DWORD), sizeof name);
+        if (name >= size) continue;
+        const auto* text = reinterpret_cast<const char*>(base + name);
+        const void* end = std::memchr(text, '\0', size - name);
+        if (end == nullptr) continue;
+        visit(std::string_view(text, static_cast<std::size_t>(static_cast<const char*>(end) - text)));
     }
 }
 
