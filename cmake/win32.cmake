@@ -25,6 +25,10 @@ endforeach()
 # file (plain names only).
 set_target_properties(zivuder PROPERTIES PREFIX "" OUTPUT_NAME Zivuder)
 target_sources(zivuder PRIVATE ${CMAKE_SOURCE_DIR}/programa/Zivuder.def)
+# Each name in the file must match its function's convention exactly: a plain
+# (cdecl) name the linker would quietly bind to a stdcall symbol, or the
+# reverse, fails the link instead of corrupting the caller's stack.
+target_link_options(zivuder PRIVATE -Wl,--disable-stdcall-fixup)
 
 # The rest is set once the directory's targets all exist.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zivuder_win32_targets)

@@ -24,7 +24,10 @@ cmake -G Ninja -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DZIVUDER_BENCHMARKS=OFF >/dev/null
 phase "configured"
-ninja -C "$build" -j"$jobs" >/dev/null
+if ! ninja -C "$build" -j"$jobs" >"$build/ninja.log" 2>&1; then
+  cat "$build/ninja.log" >&2
+  exit 1
+fi
 phase "built"
 
 # ---- the DLL's format, imports and exports ----
@@ -44,11 +47,19 @@ for imported in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers"); do
 done
 # The names in the export directory, one a line.
 exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' <<<"$headers")
-for name in Consultar RegistrarPago RegistrarCancel RegistrarExtorno ConsultarDesembolso \
-  RegistrarDesembolso RegistrarExtornoDesembolso Zivuder ZIVUDER \
-  ZIVUDER0CONSULTAR0KZV ZIVUDER0REGISTRAR0PAGO0KZV ZIVUDER0EXTORNAR0PAGO0KZV \
-  ZIVUDER0REGISTRAR0CANCEL0KZV ZIVUDER0EXTORNAR0CANCEL0KZV ZIVUDER0CONSUL0DESEMBOLSO0KZV \
-  ZIVUDER0REGIST0DESEMBOLSO0KZV ZIVUDER0EXTORN0DESEMBOLSO0KZV; do
+wanted=(Consultar RegistrarPago RegistrarCancel RegistrarExtorno ConsultarDesembolso
+  RegistrarDesembolso RegistrarExtornoDesembolso Zivuder ZIVUDER
+  ZIVUDER0CONSULTAR0KZV ZIVUDER0REGISTRAR0PAGO0KZV ZIVUDER0EXTORNAR0PAGO0KZV
+  ZIVUDER0REGISTRAR0CANCEL0KZV ZIVUDER0EXTORNAR0CANCEL0KZV ZIVUDER0CONSUL0DESEMBOLSO0KZV
+  ZIVUDER0REGIST0DESEMBOLSO0KZV ZIVUDER0EXTORN0DESEMBOLSO0KZV)
+# Nothing beyond the 17: no internal symbol, no decorated twin.
+for name in $exported; do
+  if ! printf '%s\n' "${wanted[@]}" | grep -qxF "$name"; then
+    echo "Zivuder.dll also exports $name" >&2
+    fail=1
+  fi
+done
+for name in "${wanted[@]}"; do
   if grep -qxF "$name" <<<"$exported"; then
     continue
   elif grep -qE "^_?${name}@[0-9]+\$" <<<"$exported"; then
@@ -67,11 +78,18 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers in a fresh prefix: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
+# Wine hands the Unix environment to the programs: no host setting of the
+# caller's may steer the tests.
+unset ZIVUDER_MODULE_DIR ZIVUDER_DRIVE_ROOT VORNSUITE_DB
 # Wine's drive Z is the Unix root.
 export ZIVUDER_TEST_BINARY_DIR="Z:${build//\//\\}"
 if [ ! -d "$WINEPREFIX/drive_c" ]; then
-  wineboot --init >/dev/null 2>&1
-  wineserver -w
+  if ! wineboot --init >"$build/wineboot.log" 2>&1 || ! wineserver -w; then
+    cat "$build/wineboot.log" >&2
+    echo "the Wine prefix $WINEPREFIX could not be made" >&2
+    rm -rf "$WINEPREFIX"  # so that the next run makes it afresh
+    exit 1
+  fi
   phase "Wine prefix made"
 fi
 

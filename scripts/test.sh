@@ -18,8 +18,6 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-if [ -x scripts/test-win32.sh ]; then
-  echo "== Windows DLL: build, export check, tests under Wine"
-  scripts/test-win32.sh
-fi
+echo "== Windows DLL: build, export check, tests under Wine"
+bash scripts/test-win32.sh
 echo "all tests passed"
