@@ -78,4 +78,21 @@ TEST_F(ZivuderDll, RegistrarPagoWritesNoTraceWithoutTheMarker) {
     EXPECT_FALSE(exists(kOutput));
 }
 
+// The module entry, plain cdecl, answers the value of the last operation,
+// whichever it was.
+TEST_F(ZivuderDll, ModuleEntryAnswersTheLastOperationsValue) {
+    FARPROC cancel = GetProcAddress(module_, "RegistrarCancel");
+    ASSERT_NE(cancel, nullptr);
+    const Operation operations[] = {registrar_pago_, reinterpret_cast<Operation>(reinterpret_cast<void*>(cancel))};
+    for (Operation operation : operations) {
+        std::string area = request();
+        const int32_t value = operation(area.data());
+        for (const char* name : {"Zivuder", "ZIVUDER"}) {
+            FARPROC entry = GetProcAddress(module_, name);
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_EQ(reinterpret_cast<int32_t (*)()>(reinterpret_cast<void*>(entry))(), value) << name;
+        }
+    }
+}
+
 }  // namespace

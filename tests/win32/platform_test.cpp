@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -45,6 +46,29 @@ TEST_F(Win32LibraryTest, ModuleLibraryFindsItsImportsInItsOwnDirectory) {
     rt::set_module_directory(program_directory() + "\\win32-modules");
     rt::load_library("ZivDepUser.dll");
     EXPECT_EQ(rt::call_optional("ZivDepUserValue", {}), std::optional<int32_t>(43));
+}
+
+// ---- the clock ----
+
+std::string digits_of(const SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond, t.wMilliseconds / 10U);
+    return text;
+}
+
+// The date and time the programs see are the machine's local ones, to the
+// hundredth: between two readings of the system's local clock.
+TEST(Win32ClockTest, LocalDateAndTimeToTheHundredth) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    const rt::platform::LocalTime t = rt::platform::local_time();
+    GetLocalTime(&after);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, t.hundredths);
+    EXPECT_LE(digits_of(before), text);
+    EXPECT_LE(text, digits_of(after));
 }
 
 // ---- the export table of a damaged image ----
