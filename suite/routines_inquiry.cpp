@@ -12,6 +12,7 @@
 #include "shared/suite_records.h"
 #include "suite/demo.h"
 #include "suite/files.h"
+#include "suite/routines.h"
 #include "suite/installments.h"
 #include "suite/suite.h"
 
