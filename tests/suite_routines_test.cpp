@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/common_area.h"
+#include "shared/inquiry_area.h"
 #include "shared/numbers.h"
 #include "shared/suite_records.h"
 #include "suite/builder.h"
@@ -618,6 +619,30 @@ TEST_P(SuiteRoutines, FaultsAnswerAStatusAnErrorFlagOrAnErrorText) {
     }
     EXPECT_EQ(common.text(common::suite_error_flag), "1");
     EXPECT_EQ(common.text(common::suite_error_text).substr(0, 17), "Cuenta bloqueada ");
+}
+
+TEST_P(SuiteRoutines, AFaultedComputationLeavesTheTableAndSaysSoInTheLog) {
+    Fault f = fault("OCRER596");
+    f.error_flag = '1';
+    f.times = 1;
+    Suite::get().add_fault(f);
+    char mode[2] = {'1', '2'};
+    std::string client_rec = buffer(client::size), product = buffer(credit_product::size), loan_rec = buffer(loan::size);
+    std::string table = buffer(installment_table::size);
+    common.put(common::process_date, "20261226");
+    common.put(common::second_date, "20261226");
+    const auto compute = [&] {
+        OCRER596(common.data(), mode, client_rec.data(), product.data(), loan_rec.data(), table.data());
+    };
+    compute();
+    EXPECT_EQ(table, buffer(installment_table::size));
+    EXPECT_EQ(common.text(common::suite_error_flag), "1");
+    compute();
+    EXPECT_EQ(table.substr(installment_table::entry_count.offset, 5), "00000");  // a loan with no entries
+    const auto& log = Suite::get().log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].note, "fault");
+    EXPECT_EQ(log[1].note, "mode 12 dates 2026122620261226");
 }
 
 TEST_P(SuiteRoutines, CallLogRecordsEveryCallWithItsParametersAndStatus) {
