@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "shared/payment_family.h"
 #include "shared/posting_input.h"
 #include "shared/suite_records.h"
+#include "suite/files.h"
 #include "suite/routines.h"
+#include "suite/suite.h"
 
 namespace zivuder {
 namespace {
@@ -80,6 +83,39 @@ TEST(SuiteParameters, EveryRecordRoutineTakesTheKeyAreasTheProgramsPass) {
     EXPECT_EQ(parameters_of<OCLIA12>, record_call(1));
     // The transaction routine takes the status block only.
     EXPECT_EQ(parameters_of<TRANSAC>, 5u);
+}
+
+// A read copies a whole stored record into the caller's record: the suite's
+// files keep records exactly as long as the routines' lists say.
+TEST(SuiteParameters, EveryFileKeepsRecordsAsLongAsItsRoutinesRecord) {
+    const struct {
+        std::string_view file;
+        std::size_t length;
+    } cases[] = {
+        {suite::files::clients, 894},
+        {suite::files::client_supplements, 468},
+        {suite::files::loans, 358},
+        {suite::files::references, 62},
+        {suite::files::credit_products, 2451},
+        {suite::files::operation_codes, 121},
+        {suite::files::channel_parameters_85, 44},
+        {suite::files::channel_parameters_86, 44},
+        {suite::files::checks, 504},
+        {suite::files::currencies, 56},
+        {suite::files::tax_parameters, 137},
+        {suite::files::loan_items, 71},
+        {suite::files::item_types, 770},
+        {suite::files::movements, 267},
+        {suite::files::journal, 8142},
+        {suite::files::integration, 3571},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file));
+        std::size_t length = 0;
+        for (const suite::FileDef& def : suite::file_definitions())
+            if (def.name == c.file) length = def.record_length;
+        EXPECT_EQ(length, c.length);
+    }
 }
 
 TEST(SuiteParameters, RoutinesWithoutAStatusBlockTakeTheCommonAreaAndTheirList) {
