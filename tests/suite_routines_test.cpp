@@ -12,6 +12,7 @@
 #include "shared/common_area.h"
 #include "shared/inquiry_area.h"
 #include "shared/numbers.h"
+#include "shared/posting_input.h"
 #include "shared/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
@@ -613,12 +614,14 @@ TEST_P(SuiteRoutines, FaultsAnswerAStatusAnErrorFlagOrAnErrorText) {
     EXPECT_EQ(common.text(common::suite_error_flag), "0");  // only the text was faulted
     EXPECT_EQ(common.text(common::suite_error_text).substr(0, 16), "Texto de prueba ");
 
-    {
-        PlainCall call("OCRER111", common.data());  // how a posting routine of another suite source sees it
-        EXPECT_TRUE(call.faulted());
-    }
+    std::string input(posting_input::size, '0'), operation = buffer(operation_code::size);
+    common.put(common::suite_error_flag, "0");
+    OCRER111(common.data(), input.data(), operation.data());
     EXPECT_EQ(common.text(common::suite_error_flag), "1");
     EXPECT_EQ(common.text(common::suite_error_text).substr(0, 17), "Cuenta bloqueada ");
+    EXPECT_EQ(input, std::string(posting_input::size, '0'));  // no operation number, nothing applied
+    EXPECT_TRUE(Suite::get().store().all(files::movements).empty());
+    EXPECT_EQ(Suite::get().log().back().note, "fault");
 }
 
 TEST_P(SuiteRoutines, AFaultedComputationLeavesTheTableAndSaysSoInTheLog) {
