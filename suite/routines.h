@@ -49,6 +49,15 @@ SUITE_API int32_t OITFA03(void* common, void* access, void* tax_parameter, void*
 // Transactions: common area, access code, status, key number, signed field.
 SUITE_API int32_t TRANSAC(void* common, void* access, void* status, void* key_number, void* signed_field);
 
+// Posting and computation routines: common area first, no status block; they
+// answer through the suite error flag and text.
+SUITE_API int32_t OCRER111(void* common, void* posting_input, void* operation_code);
+SUITE_API int32_t olavr02(void* common, void* posting_input, void* operation_code, void* currency, void* record,
+                          void* t1, void* t2, void* t3, void* t4, void* t5, void* t6, void* t7, void* t8, void* t9,
+                          void* t10);
+SUITE_API int32_t OCRER596(void* common, void* mode, void* client, void* credit_product, void* loan, void* table);
+SUITE_API int32_t OCRER597(void* common, void* mode, void* client, void* credit_product, void* loan, void* table);
+
 // Session start, messages, the record manager failure report.
 SUITE_API int32_t sconr136(void* common, void* session_result);
 SUITE_API int32_t Sconr53(void* common);

@@ -12,6 +12,7 @@
 #include "shared/suite_records.h"
 #include "suite/demo.h"
 #include "suite/files.h"
+#include "suite/routines.h"
 #include "suite/installments.h"
 #include "suite/suite.h"
 
@@ -41,9 +42,10 @@ std::size_t for_each_entry(std::string_view loan_key, F each) {
 
 void fill(Pass pass, void* common, void* mode, void* loan_record, void* table, const char* routine) {
     PlainCall call(routine, common);
-    const std::string_view dates(static_cast<char*>(common) + 98, 16);
-    call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
     call.serve([&] {
+        // What the computation ran with; a faulted call keeps its "fault" note.
+        const std::string_view dates(static_cast<char*>(common) + 98, 16);
+        call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
         const std::string_view loan_key(static_cast<char*>(loan_record) + loan::key.offset, loan::key.length);
         char* t = static_cast<char*>(table);
         const std::size_t count = for_each_entry(loan_key, [&](std::size_t position, std::string_view stored) {

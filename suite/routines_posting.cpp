@@ -30,6 +30,7 @@
 #include "shared/suite_records.h"
 #include "suite/demo.h"
 #include "suite/files.h"
+#include "suite/routines.h"
 #include "suite/suite.h"
 
 namespace zivuder::suite {

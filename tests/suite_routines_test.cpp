@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "shared/common_area.h"
+#include "shared/inquiry_area.h"
 #include "shared/numbers.h"
+#include "shared/posting_input.h"
 #include "shared/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
@@ -612,12 +614,38 @@ TEST_P(SuiteRoutines, FaultsAnswerAStatusAnErrorFlagOrAnErrorText) {
     EXPECT_EQ(common.text(common::suite_error_flag), "0");  // only the text was faulted
     EXPECT_EQ(common.text(common::suite_error_text).substr(0, 16), "Texto de prueba ");
 
-    {
-        PlainCall call("OCRER111", common.data());  // how a posting routine of another suite source sees it
-        EXPECT_TRUE(call.faulted());
-    }
+    std::string input(posting_input::size, '0'), operation = buffer(operation_code::size);
+    common.put(common::suite_error_flag, "0");
+    OCRER111(common.data(), input.data(), operation.data());
     EXPECT_EQ(common.text(common::suite_error_flag), "1");
     EXPECT_EQ(common.text(common::suite_error_text).substr(0, 17), "Cuenta bloqueada ");
+    EXPECT_EQ(input, std::string(posting_input::size, '0'));  // no operation number, nothing applied
+    EXPECT_TRUE(Suite::get().store().all(files::movements).empty());
+    EXPECT_EQ(Suite::get().log().back().note, "fault");
+}
+
+TEST_P(SuiteRoutines, AFaultedComputationLeavesTheTableAndSaysSoInTheLog) {
+    Fault f = fault("OCRER596");
+    f.error_flag = '1';
+    f.times = 1;
+    Suite::get().add_fault(f);
+    char mode[2] = {'1', '2'};
+    std::string client_rec = buffer(client::size), product = buffer(credit_product::size), loan_rec = buffer(loan::size);
+    std::string table = buffer(installment_table::size);
+    common.put(common::process_date, "20261226");
+    common.put(common::second_date, "20261226");
+    const auto compute = [&] {
+        OCRER596(common.data(), mode, client_rec.data(), product.data(), loan_rec.data(), table.data());
+    };
+    compute();
+    EXPECT_EQ(table, buffer(installment_table::size));
+    EXPECT_EQ(common.text(common::suite_error_flag), "1");
+    compute();
+    EXPECT_EQ(table.substr(installment_table::entry_count.offset, 5), "00000");  // a loan with no entries
+    const auto& log = Suite::get().log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].note, "fault");
+    EXPECT_EQ(log[1].note, "mode 12 dates 2026122620261226");
 }
 
 TEST_P(SuiteRoutines, CallLogRecordsEveryCallWithItsParametersAndStatus) {

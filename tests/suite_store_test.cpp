@@ -112,11 +112,16 @@ TEST_P(StoreContract, AbortUndoesEveryWriteSinceBegin) {
     ASSERT_EQ(store->insert("items", rec("0009", "A1", "new")), btr::success);
     ASSERT_EQ(store->get_equal("items", 0, "0001", r), btr::success);
     ASSERT_EQ(store->update("items", rec("0001", "A1", "chg")), btr::success);
+    ASSERT_EQ(store->get_equal("items", 0, "0002", r), btr::success);
+    ASSERT_EQ(store->update("items", rec("0002", "A0", "chg")), btr::success);  // moves along path 1
     EXPECT_EQ(store->abort(), btr::success);
     EXPECT_FALSE(store->in_transaction());
+    EXPECT_EQ(store->get_next("items", r), btr::invalid_positioning);
     EXPECT_EQ(store->get_equal("items", 0, "0009", r), btr::not_found);
     EXPECT_EQ(store->get_equal("items", 0, "0001", r), btr::success);
     EXPECT_EQ(r, rec("0001", "A1", "aaa"));
+    EXPECT_EQ(scan(1, "A0"), "0001 0005 0003 0002 ");
+    EXPECT_EQ(store->get_equal("items", 1, "A0", r), btr::not_found);
     EXPECT_EQ(store->abort(), btr::transaction_error);
     EXPECT_EQ(store->end(), btr::transaction_error);
 }
@@ -128,6 +133,20 @@ TEST_P(StoreContract, EndKeepsTheWrites) {
     EXPECT_EQ(store->end(), btr::success);
     EXPECT_EQ(store->get_equal("items", 0, "0009", r), btr::success);
     EXPECT_EQ(store->all("items").size(), 5u);
+}
+
+TEST_P(StoreContract, KeysCompareAsUnsignedBytes) {
+    // Bytes above 0x7f sort after every text byte, and a zero byte before it.
+    ASSERT_EQ(store->insert("items", rec(std::string("\xff""001", 4), "B1", "hi")), btr::success);
+    ASSERT_EQ(store->insert("items", rec(std::string("\x00""001", 4), "B1", "lo")), btr::success);
+    ASSERT_EQ(store->insert("items", rec(std::string("\x80""001", 4), "B1", "mid")), btr::success);
+    std::string order, r;
+    for (int s = store->get_greater_or_equal("items", 0, std::string(4, '\0'), r); s == btr::success;
+         s = store->get_next("items", r))
+        order += r.substr(6, 3) + " ";
+    EXPECT_EQ(order, "lo  aaa bbb ccc eee mid hi  ");
+    EXPECT_EQ(store->get_equal("items", 0, std::string("\x80""001", 4), r), btr::success);
+    EXPECT_EQ(r.substr(6, 3), "mid");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreContract, ::testing::Values("memory", "sqlite"),

@@ -80,8 +80,9 @@ int refuse(const std::string& message) {
     return 2;
 }
 
-// One line of at most 8000 characters, padded with spaces. A line end ("\n" or
-// "\r\n") is not part of the request.
+// One line of 1 to 8000 characters, padded with spaces. A line end ("\n" or
+// "\r\n") is not part of the request. Nothing may follow the line: a second
+// request would otherwise go unnoticed.
 bool read_request(std::istream& in, std::array<char, kAreaSize>& area, std::string& error) {
     std::string line;
     if (!std::getline(in, line) && !in.eof()) {
@@ -89,6 +90,14 @@ bool read_request(std::istream& in, std::array<char, kAreaSize>& area, std::stri
         return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+        error = "the request is empty";
+        return false;
+    }
+    if (in.peek() != std::char_traits<char>::eof()) {
+        error = "the request has more than one line; give one request of at most 8000 characters";
+        return false;
+    }
     if (line.size() > kAreaSize) {
         error = "the request is " + std::to_string(line.size()) + " characters long; at most 8000 are allowed";
         return false;

@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
+    // SQLite takes both as a database that is gone when the seeder ends.
+    if (path.empty() || path == ":memory:") {
+        std::fprintf(stderr, "zivuder-seed: DB-PATH must name a file, not \"%s\"\n", path.c_str());
+        return 2;
+    }
     if (!sqlite_available()) {
         std::fprintf(stderr, "zivuder-seed: this suite is built without SQLite\n");
         return 1;
@@ -35,6 +40,12 @@ int main(int argc, char** argv) {
             std::printf("%-22s %zu records\n", def.name.c_str(), suite.store().all(def.name).size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zivuder-seed: %s\n", e.what());
+        // A half-seeded file would only be refused by the next run.
+        try {
+            Suite::get().use_store(open_memory_store());  // lets go of the file
+        } catch (const std::exception&) {
+        }
+        std::filesystem::remove(path, ec);
         return 1;
     }
     return 0;

@@ -1,0 +1,139 @@
+// The demo tools as a user runs them: what they refuse, with which message and
+// exit status, and a seeded database file. Run through ctest, which says where
+// the tools were built.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+class Tools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* dir = std::getenv("ZIVUDER_TEST_BINARY_DIR");
+        if (!dir || !std::filesystem::exists(std::filesystem::path(dir) / "zivuder-call") ||
+            !std::filesystem::exists(std::filesystem::path(dir) / "zivuder-seed"))
+            GTEST_SKIP() << "the tools' build directory is not known (run through ctest)";
+        bin_ = dir;
+        work_ = std::filesystem::temp_directory_path() / ("zivuder-tools-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(work_);
+    }
+    void TearDown() override {
+        if (!work_.empty()) std::filesystem::remove_all(work_);
+    }
+
+    // Runs a tool with arguments already quoted for the shell and `input` on standard input.
+    Outcome run(const std::string& tool, const std::string& arguments, const std::string& input = "") const {
+        const auto in = work_ / "stdin";
+        std::ofstream(in, std::ios::binary) << input;
+        const std::string command =
+            "'" + (bin_ / tool).string() + "' " + arguments + " <'" + in.string() + "' 2>&1";
+        Outcome o;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return o;
+        std::array<char, 4096> buffer;
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0;) o.output.append(buffer.data(), n);
+        const int status = pclose(p);
+        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return o;
+    }
+    std::string file(const std::string& name, const std::string& content) const {
+        const auto path = work_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    std::filesystem::path bin_;
+    std::filesystem::path work_;
+};
+
+TEST_F(Tools, ZivuderCallRefusesWhatIsNotOneRequest) {
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"no operation", "", "", "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"},
+        {"library without path", "--library", "", "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"},
+        {"too many arguments", "Consultar a b", "", "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"},
+        {"unknown operation", "Consulta", "x\n", "zivuder-call: unknown operation Consulta\n"},
+        {"missing file", "Consultar '" + (work_ / "none.txt").string() + "'", "",
+         "zivuder-call: cannot read " + (work_ / "none.txt").string() + "\n"},
+        {"empty input", "Consultar", "", "zivuder-call: the request is empty\n"},
+        {"empty line", "Consultar", "\r\n", "zivuder-call: the request is empty\n"},
+        {"two lines", "Consultar", "000001\n000002\n",
+         "zivuder-call: the request has more than one line; give one request of at most 8000 characters\n"},
+        {"8001 characters", "Consultar", std::string(8001, '0') + "\n",
+         "zivuder-call: the request is 8001 characters long; at most 8000 are allowed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run("zivuder-call", c.arguments, c.input);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.output, c.message);
+    }
+    // The longest request, on standard input or in a file, is taken: the call
+    // gets as far as loading the library, which is not there.
+    for (const std::string& arguments : {std::string("--library /nonexistent/lib.so Consultar"),
+                                         "--library /nonexistent/lib.so Consultar '" +
+                                             file("request.txt", std::string(8000, '0') + "\r\n") + "'"}) {
+        const Outcome o = run("zivuder-call", arguments, std::string(8000, '0'));
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.output.rfind("zivuder-call: cannot load /nonexistent/lib.so", 0), 0u) << o.output;
+    }
+}
+
+TEST_F(Tools, ZivuderSeedRefusesAnythingButANewFile) {
+    const std::string existing = file("existing.db", "");
+    const struct {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"no path", "", 2, "usage: zivuder-seed DB-PATH\n"},
+        {"two paths", "a b", 2, "usage: zivuder-seed DB-PATH\n"},
+        {"empty path", "''", 2, "zivuder-seed: DB-PATH must name a file, not \"\"\n"},
+        {"memory", ":memory:", 2, "zivuder-seed: DB-PATH must name a file, not \":memory:\"\n"},
+        {"existing file", "'" + existing + "'", 1,
+         "zivuder-seed: " + existing + " already exists; remove it first\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run("zivuder-seed", c.arguments);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.output, c.message);
+    }
+    const Outcome o = run("zivuder-seed", "'" + (work_ / "no-such-dir" / "suite.db").string() + "'");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.output.rfind("zivuder-seed: cannot open suite database ", 0), 0u) << o.output;
+    EXPECT_FALSE(std::filesystem::exists(work_ / "no-such-dir"));
+}
+
+TEST_F(Tools, ZivuderSeedWritesTheDemoDatabase) {
+    const auto db = work_ / "suite.db";
+    const Outcome o = run("zivuder-seed", "'" + db.string() + "'");
+    if (o.status == 1 && o.output.find("built without SQLite") != std::string::npos) GTEST_SKIP() << o.output;
+    ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("clients                3 records\n"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("settings               1 records\n"), std::string::npos) << o.output;
+    EXPECT_GT(std::filesystem::file_size(db), 0u);
+}
+
+}  // namespace
+#endif
