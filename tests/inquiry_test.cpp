@@ -20,7 +20,6 @@ extern "C" int32_t ZIVUDER_STDCALL Consultar(void* area);
 namespace zivuder {
 namespace {
 
-using suite::Fault;
 using suite::Suite;
 using suite::SuiteRecord;
 namespace files = suite::files;
@@ -197,15 +196,6 @@ struct ResultCase {
     bool rows_kept = false;  // all five rows keep their initial values
 };
 
-Fault fault(std::string routine, std::string status, std::optional<std::string> access = {}) {
-    Fault f;
-    f.routine = std::move(routine);
-    f.status = std::move(status);
-    f.access = std::move(access);
-    return f;
-}
-void add(Fault f) { Suite::get().add_fault(std::move(f)); }
-
 class InquiryResultTest : public InquiryTest, public ::testing::WithParamInterface<ResultCase> {};
 
 const ResultCase kResultCases[] = {
@@ -216,7 +206,7 @@ const ResultCase kResultCases[] = {
     {"client_code_found", [] { return InquiryTest::by_client("00000001"); }, nullptr, "0000", true},
     {"client_code_unknown", [] { return InquiryTest::by_client("00000099"); }, nullptr, "0001", false},
     {"client_code_read_error", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCLIA01", "0000002")); }, "0003", false},
+     [](InquiryTest& t) { t.fault("OCLIA01", "0000002", {}, 1, t.kEveryCall); }, "0003", false},
     {"client_code_no_eligible_loan", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
                   t.add_client("00000002");
@@ -232,9 +222,9 @@ const ResultCase kResultCases[] = {
     {"client_code_no_loans", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) { t.add_client("00000002"); }, "0002", true, true},
     {"loan_scan_start_0000004", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA38", "0000004", "00009")); }, "0004", true, true},
+     [](InquiryTest& t) { t.fault("OCREA38", "0000004", "00009", 1, t.kEveryCall); }, "0004", true, true},
     {"loan_scan_next_error", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA38", "0000002", "00006")); }, "0004", true},
+     [](InquiryTest& t) { t.fault("OCREA38", "0000002", "00006", 1, t.kEveryCall); }, "0004", true},
     {"product_missing_skips_loan", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
                   t.add_client("00000002");
@@ -244,9 +234,9 @@ const ResultCase kResultCases[] = {
      },
      "0002", true, true},
     {"product_read_error", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA03", "0000002")); }, "0004", true, true},
+     [](InquiryTest& t) { t.fault("OCREA03", "0000002", {}, 1, t.kEveryCall); }, "0004", true, true},
     {"reference_read_error", [] { return InquiryTest::by_client("00000001"); },
-     [](InquiryTest&) { add(fault("OCREA378", "0000002")); }, "0004", true, true},
+     [](InquiryTest& t) { t.fault("OCREA378", "0000002", {}, 1, t.kEveryCall); }, "0004", true, true},
     {"reference_missing_still_answers", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
                   t.add_client("00000002");
@@ -263,17 +253,17 @@ const ResultCase kResultCases[] = {
     {"document_tail_not_spaces", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
      nullptr, "0001", false},
     {"document_next_error", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
-     [](InquiryTest&) { add(fault("OCLIA01", "0000002", "00006")); }, "0003", false},
+     [](InquiryTest& t) { t.fault("OCLIA01", "0000002", "00006", 1, t.kEveryCall); }, "0003", false},
     // The same document under another company: not read further.
     {"document_other_company_first", [] { return InquiryTest::request("000001", "02", "49999999"); },
      [](InquiryTest& t) { t.add_client("00000009", "OTRA", "49999999", "0002"); },
      "0001", false},
     {"document_start_0000004", [] { return InquiryTest::request("000001", "02", "40112233"); },
-     [](InquiryTest&) { add(fault("OCLIA01", "0000004", "00009")); }, "0003", false},
+     [](InquiryTest& t) { t.fault("OCLIA01", "0000004", "00009", 1, t.kEveryCall); }, "0003", false},
     {"credit_found", [] { return InquiryTest::by_credit("000000000101"); }, nullptr, "0000", true},
     {"credit_unknown", [] { return InquiryTest::by_credit("000000000999"); }, nullptr, "0004", false},
     {"credit_reference_error", [] { return InquiryTest::by_credit("000000000101"); },
-     [](InquiryTest&) { add(fault("OCREA378", "0000002")); }, "0003", false},
+     [](InquiryTest& t) { t.fault("OCREA378", "0000002", {}, 1, t.kEveryCall); }, "0003", false},
     {"credit_client_missing", [] { return InquiryTest::by_credit("000000000777"); },
      [](InquiryTest& t) {
          LoanSpec l;
@@ -282,7 +272,7 @@ const ResultCase kResultCases[] = {
      },
      "0004", false},
     {"credit_client_error", [] { return InquiryTest::by_credit("000000000101"); },
-     [](InquiryTest&) { add(fault("OCLIA01", "0000002")); }, "0003", false},
+     [](InquiryTest& t) { t.fault("OCLIA01", "0000002", {}, 1, t.kEveryCall); }, "0003", false},
     {"credit_loan_missing", [] { return InquiryTest::by_credit("000000000555"); },
      [](InquiryTest&) {
          SuiteRecord(files::references)
@@ -294,7 +284,7 @@ const ResultCase kResultCases[] = {
      },
      "0004", true, true},
     {"credit_loan_error", [] { return InquiryTest::by_credit("000000000101"); },
-     [](InquiryTest&) { add(fault("OCREA38", "0000002")); }, "0003", true, true},
+     [](InquiryTest& t) { t.fault("OCREA38", "0000002", {}, 1, t.kEveryCall); }, "0003", true, true},
     {"credit_loan_later", [] { return InquiryTest::by_credit("000000000888"); },
      [](InquiryTest& t) {
          LoanSpec l;
@@ -695,9 +685,7 @@ TEST_F(InquiryTest, JournalHeadersPerSearch) {
 
 TEST_F(InquiryTest, RepeatedJournalKeyRaisesTheSequence) {
     add_standard();
-    Fault f = fault("OPERA84", "0000005");
-    f.times = 2;
-    add(f);
+    fault("OPERA84", "0000005", {}, 1, 2);
     run(by_client("00000001"));
     const auto j = journal();
     ASSERT_EQ(j.size(), 2u);

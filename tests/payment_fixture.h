@@ -228,17 +228,6 @@ public:
         return text;
     }
 
-    void fault(std::string routine, std::string status, std::optional<std::string> access = {}, int nth = 1,
-               int times = 1, std::optional<std::string> text = {}) {
-        suite::Fault f;
-        f.routine = std::move(routine);
-        f.status = std::move(status);
-        f.access = std::move(access);
-        f.nth = nth;
-        f.times = times;
-        f.error_text = std::move(text);
-        suite().add_fault(f);
-    }
     void plain_fault(std::string routine, char flag, std::string text) {
         suite::Fault f;
         f.routine = std::move(routine);

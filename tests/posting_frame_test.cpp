@@ -89,7 +89,7 @@ TEST_F(PostingFrameTest, JournalRecordCarriesHeaderAndImage) {
 
 TEST_F(PostingFrameTest, DuplicateJournalKeyRaisesTheSequence) {
     start_with("0");
-    fault_status("OPERA84", "00002", "0000005", 2);
+    fault("OPERA84", "0000005", "00002", 1, 2);
     program.journal_write();
     EXPECT_EQ(log_of("OPERA84").size(), 3u);
     const auto rows = records(suite::files::journal);
@@ -100,7 +100,7 @@ TEST_F(PostingFrameTest, DuplicateJournalKeyRaisesTheSequence) {
 
 TEST_F(PostingFrameTest, JournalSequenceGivesUpAfter999) {
     start_with("0");
-    fault_status("OPERA84", "00002", "0000005");
+    fault("OPERA84", "0000005", "00002", 1, kEveryCall);
     program.journal_write();
     EXPECT_EQ(log_of("OPERA84").size(), 1000u);  // "000" to "999", then no further insert
     EXPECT_EQ(program.journal.record.text(journal::sequence), "999");
@@ -108,7 +108,7 @@ TEST_F(PostingFrameTest, JournalSequenceGivesUpAfter999) {
 
 TEST_F(PostingFrameTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsStillAttempted) {
     start_with("1");
-    fault_status("OPERA84", "00002", "0000084");
+    fault("OPERA84", "0000084", "00002", 1, kEveryCall);
     program.journal_write();
     EXPECT_EQ(log_of("OPERA84").size(), 1u);
     EXPECT_TRUE(records(suite::files::journal).empty());
@@ -168,7 +168,7 @@ TEST_F(PostingFrameTest, SecondJournalEntryInsertsWithoutReopening) {
 
 TEST_F(PostingFrameTest, DuplicateIntegrationKeyRaisesTheSequence) {
     start_with("1");
-    fault_status("_BTRV", "00002", "5", 2);
+    fault("_BTRV", "5", "00002", 1, 2);
     program.journal_write();
     const auto rows = records(suite::files::integration);
     ASSERT_EQ(rows.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(PostingFrameTest, DuplicateIntegrationKeyRaisesTheSequence) {
 
 TEST_F(PostingFrameTest, FileReportedClosedIsReopened) {
     start_with("1");
-    fault_status("_BTRV", "00002", "3", 1);
+    fault("_BTRV", "3", "00002", 1, 1);
     program.journal_write();
     std::vector<std::string> ops;
     for (const auto& e : log_of("_BTRV")) ops.push_back(e.access);
@@ -188,7 +188,7 @@ TEST_F(PostingFrameTest, FileReportedClosedIsReopened) {
 
 TEST_F(PostingFrameTest, ReopeningIsBoundedAndThenReported) {
     start_with("1");
-    fault_status("_BTRV", "00002", "3");
+    fault("_BTRV", "3", "00002", 1, kEveryCall);
     program.journal_write();
     EXPECT_EQ(log_of("_BTRV").size(), 2u * (IntegrationWriter::kMaxReopens + 1));
     const auto reports = log_of("SCONR31");
@@ -198,7 +198,7 @@ TEST_F(PostingFrameTest, ReopeningIsBoundedAndThenReported) {
 
 TEST_F(PostingFrameTest, FailedOpenIsReportedAndNothingInserted) {
     start_with("1");
-    fault_status("_BTRV", "00000", "12");
+    fault("_BTRV", "12", "00000", 1, kEveryCall);
     program.journal_write();
     EXPECT_EQ(log_of("_BTRV").size(), 1u);
     ASSERT_EQ(log_of("SCONR31").size(), 1u);
@@ -256,7 +256,7 @@ TEST_F(PostingFrameTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {
     the_suite().settings().second_integration_switch = "SI GRABA INTEGRA5";
     the_suite().settings().integration_system_switches = "  S";
     program.start();
-    fault_status("_BTRV", "00002", "3", 1, 2);  // the second write's first insert
+    fault("_BTRV", "3", "00002", 1, 1);  // the second write's first insert
     program.integration.set_head("OCREA38", "20261226", "10203040", "01", "OPERT01", "BODY");
     program.integration.integration_record();
     std::vector<std::string> ops;
@@ -321,7 +321,7 @@ TEST_F(BracketTest, TransacCarriesTheKeyNumberAndSignedFieldOfThePreviousCall) {
 TEST_F(BracketTest, FailedEndIsFollowedByAnAbortAndReported) {
     program.start();
     ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
-    fault_status("TRANSAC", "00020", "0000039");
+    fault("TRANSAC", "0000039", "00020", 1, kEveryCall);
     EXPECT_TRUE(program.bracket.finish(program.common, program.sb, program.calls));
     EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020", "00021"}));
     EXPECT_FALSE(the_suite().store().in_transaction());
@@ -350,7 +350,7 @@ TEST_F(BracketTest, TransactionAlreadyOpenIsLeftOpen) {
 
 TEST_F(BracketTest, FailedBeginLeavesTheFlagAndOwnsNothing) {
     program.start();
-    fault_status("TRANSAC", "01419", "0000037");
+    fault("TRANSAC", "0000037", "01419", 1, kEveryCall);
     EXPECT_FALSE(program.bracket.begin(program.common, program.sb, program.calls));
     EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
     program.bracket.finish(program.common, program.sb, program.calls);

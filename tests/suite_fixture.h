@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace zivuder::testing {
 
 class SuiteTest : public DriveTest {
-protected:
+public:
     void SetUp() override {
         DriveTest::SetUp();
         suite::Suite& s = suite::Suite::get();
@@ -39,16 +40,18 @@ protected:
             if (e.routine == routine) out.push_back(e);
         return out;
     }
-    // The routine answers `status` to calls with this access code, from the
-    // nth on, `times` times.
-    static void fault_status(std::string routine, std::string access, std::string status, int times = 1 << 30,
-                             int nth = 1) {
+    static constexpr int kEveryCall = 1 << 30;
+    // The routine answers `status` (and `text` as its suite error text) to its
+    // calls with this access code (any, if none), from the nth on, `times` times.
+    static void fault(std::string routine, std::string status, std::optional<std::string> access = {}, int nth = 1,
+                      int times = 1, std::optional<std::string> text = {}) {
         suite::Fault f;
         f.routine = std::move(routine);
-        f.access = std::move(access);
         f.status = std::move(status);
-        f.times = times;
+        f.access = std::move(access);
         f.nth = nth;
+        f.times = times;
+        f.error_text = std::move(text);
         the_suite().add_fault(std::move(f));
     }
 };
