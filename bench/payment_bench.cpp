@@ -31,10 +31,10 @@ Clock::duration suite_time{};
 
 // The routines a payment calls, with their parameter counts.
 constexpr std::pair<const char*, std::size_t> kRoutines[] = {
-    {"sconr136", 2}, {"Opera85", 7},  {"OPERA84", 8}, {"OCREA378", 7}, {"OCLIA01", 18}, {"OCREA38", 24},
-    {"OCREA03", 9},  {"OPERA01", 8},  {"Opera86", 7}, {"SCONA05", 7},  {"TRANSAC", 5},  {"OITFA03", 6},
-    {"olavr02", 15}, {"FCONA15", 7},  {"OCRER111", 3}, {"OCREA64", 6}, {"sconr53", 1},  {"Sconr53", 1},
-    {"OCREA42", 8},  {"OCREA01", 7},  {"OCREA58", 14}, {"_BTRV", 9},   {"SCONR31", 4},
+    {"sconr136", 2}, {"Opera85", 7}, {"OPERA84", 8},  {"OCREA378", 7}, {"OCLIA01", 18}, {"OCREA38", 24},
+    {"OCREA03", 9},  {"OPERA01", 8}, {"Opera86", 7},  {"SCONA05", 7},  {"TRANSAC", 5},  {"OITFA03", 6},
+    {"olavr02", 15}, {"FCONA15", 7}, {"OCRER111", 3}, {"OCREA64", 6},  {"sconr53", 1},  {"Sconr53", 1},
+    {"OCREA42", 8},  {"OCREA01", 7}, {"OCREA58", 14}, {"_BTRV", 9},    {"SCONR31", 4},
 };
 constexpr std::size_t kRoutineCount = std::size(kRoutines);
 std::array<void*, kRoutineCount> targets{};
@@ -56,10 +56,11 @@ struct Timed<Slot, std::index_sequence<K...>> {
 template <std::size_t Slot>
 void* timed_entry(std::size_t count) {
     void* entry = nullptr;
-    [&]<std::size_t... N>(std::index_sequence<N...>) {
+    const auto pick = [&]<std::size_t... N>(std::index_sequence<N...>) {
         ((count == N ? (entry = reinterpret_cast<void*>(&Timed<Slot, std::make_index_sequence<N>>::entry)) : nullptr),
          ...);
-    }(std::make_index_sequence<25>{});
+    };
+    pick(std::make_index_sequence<25>{});
     return entry;
 }
 
@@ -135,7 +136,15 @@ void payment(benchmark::State& state, bool sqlite) {
 void BM_Payment_MemoryStore(benchmark::State& state) { payment(state, false); }
 void BM_Payment_SqliteFile(benchmark::State& state) { payment(state, true); }
 
-BENCHMARK(BM_Payment_MemoryStore)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Payment_SqliteFile)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Payment_MemoryStore)
+    ->Iterations(100)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Payment_SqliteFile)
+    ->Iterations(100)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

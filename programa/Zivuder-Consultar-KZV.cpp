@@ -118,15 +118,15 @@ private:
         common_.put(common::session_user_code, "90000000");
         request_journal();
         switch (mode_) {
-        case Mode::client_code:
-            if (search_by_client_code()) loan_loop();
-            break;
-        case Mode::document:
-            if (search_by_document()) loan_loop();
-            break;
-        case Mode::credit:
-            if (search_by_credit()) answer_credit();
-            break;
+            case Mode::client_code:
+                if (search_by_client_code()) loan_loop();
+                break;
+            case Mode::document:
+                if (search_by_document()) loan_loop();
+                break;
+            case Mode::credit:
+                if (search_by_credit()) answer_credit();
+                break;
         }
     }
 
@@ -170,9 +170,9 @@ private:
         sb_.set(access::get_equal, "0000", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
         switch (read_outcome(sb_)) {
-        case ReadOutcome::found: return true;
-        case ReadOutcome::not_found: return refuse(not_found_result);
-        case ReadOutcome::error: break;
+            case ReadOutcome::found: return true;
+            case ReadOutcome::not_found: return refuse(not_found_result);
+            case ReadOutcome::error: break;
         }
         return refuse("0003");
     }
@@ -227,9 +227,9 @@ private:
         sb_.set(access::get_equal, "0001", -2);
         reference_keys_.call(calls_, "OCREA378", reference_.data());
         switch (read_outcome(sb_)) {
-        case ReadOutcome::found: break;
-        case ReadOutcome::not_found: return refuse("0004");
-        case ReadOutcome::error: return refuse("0003");
+            case ReadOutcome::found: break;
+            case ReadOutcome::not_found: return refuse("0004");
+            case ReadOutcome::error: return refuse("0003");
         }
         set_credit_number_field();
         client_.view().copy(client::key, reference_.view(), reference::client_key);
@@ -281,9 +281,9 @@ private:
         sb_.set(access::get_equal, "0000", -2);
         product_keys_.call(calls_, "OCREA03", product_.data());
         switch (read_outcome(sb_)) {
-        case ReadOutcome::found: return true;
-        case ReadOutcome::not_found: return credit_search ? refuse("0004") : true;
-        case ReadOutcome::error: break;
+            case ReadOutcome::found: return true;
+            case ReadOutcome::not_found: return credit_search ? refuse("0004") : true;
+            case ReadOutcome::error: break;
         }
         return refuse("0004");
     }
@@ -299,9 +299,9 @@ private:
         sb_.set(access::get_equal, "0000", -2);
         loan_keys_.call(calls_, "OCREA38", loan_.data());
         switch (read_outcome(sb_)) {
-        case ReadOutcome::found: break;
-        case ReadOutcome::not_found: refuse("0004"); return;
-        case ReadOutcome::error: refuse("0003"); return;
+            case ReadOutcome::found: break;
+            case ReadOutcome::not_found: refuse("0004"); return;
+            case ReadOutcome::error: refuse("0003"); return;
         }
         if (executes_later(l)) {
             refuse("0004");
@@ -338,7 +338,8 @@ private:
     // The loan's answer; false when its reference read failed.
     bool answer_loan() {
         const Bytes l = loan_.view();
-        const bool loan_codes_08 = area_.is(inquiry::request_code, "000002") || area_.is(inquiry::request_code, "000003");
+        const bool loan_codes_08 =
+            area_.is(inquiry::request_code, "000002") || area_.is(inquiry::request_code, "000003");
         std::memcpy(computation_mode_, loan_codes_08 ? "08" : "12", 2);
         compute("OCRER596", "Ocrer596");
         compute("OCRER597", "Ocrer597");

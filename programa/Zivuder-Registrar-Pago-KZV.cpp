@@ -176,8 +176,8 @@ private:
         currency_.view().copy(currency::currency_code, loan_.view(), loan::currency_code);
         clear_suite_message();
         olavr02_texts_.with([&](auto... t) {
-            return calls_.plain("olavr02", {posting_input_.data(), operation_code_.data(), currency_.data(),
-                                            olavr02_.data(), t...});
+            return calls_.plain(
+                "olavr02", {posting_input_.data(), operation_code_.data(), currency_.data(), olavr02_.data(), t...});
         });
         sb_.set_access(btrieve::close);
         call_loan();
@@ -333,9 +333,7 @@ private:
         call_loan();
         return judge_read(not_found_text, error_text);
     }
-    void call_loan() {
-        loan_keys_.call(calls_, "OCREA38", loan_.data());
-    }
+    void call_loan() { loan_keys_.call(calls_, "OCREA38", loan_.data()); }
     // The loan key again: company code, the client's code, "00", the loan number.
     void build_loan_key(std::string_view company_code) {
         const Bytes l = loan_.view();

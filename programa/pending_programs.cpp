@@ -7,7 +7,8 @@ namespace {
 
 int32_t not_built(const char* program_name, void* area) noexcept {
     if (area == nullptr) return zivuder::rt::kNullArea;
-    return zivuder::rt::guarded(program_name, []() -> int32_t { throw zivuder::rt::PlatformError("program not built"); });
+    return zivuder::rt::guarded(program_name,
+                                []() -> int32_t { throw zivuder::rt::PlatformError("program not built"); });
 }
 
 }  // namespace

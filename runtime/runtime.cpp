@@ -89,13 +89,13 @@ struct Resolved {
 };
 
 struct State {
-    std::map<std::string, void*, std::less<>> table;  // export name -> entry
-    std::map<std::string, void*, std::less<>> own;    // the library's own programs
+    std::map<std::string, void*, std::less<>> table;                         // export name -> entry
+    std::map<std::string, void*, std::less<>> own;                           // the library's own programs
     std::map<std::string, std::shared_ptr<Program>, std::less<>> instances;  // canonical name
     std::vector<std::unique_ptr<Module>> modules;                            // load order
-    StringMap<bool> libraries;  // file name as asked -> loaded (false: known missing)
-    StringMap<Resolved> cache;  // name as called
-    Module global;              // the host's global scope (handle unused)
+    StringMap<bool> libraries;                  // file name as asked -> loaded (false: known missing)
+    StringMap<Resolved> cache;                  // name as called
+    Module global;                              // the host's global scope (handle unused)
     std::set<std::string, std::less<>> hidden;  // canonical names
     std::size_t library_searches = 0;
     std::optional<std::pair<std::string, std::string>> clock;
@@ -413,9 +413,9 @@ void report_platform_error(std::string_view entry, const char* what) noexcept {
 // ---- paths and host settings ----
 
 std::string host_path(std::string_view windows_name) {
-    const bool drive = windows_name.size() >= 2 && windows_name[1] == ':' &&
-                       ((windows_name[0] >= 'a' && windows_name[0] <= 'z') ||
-                        (windows_name[0] >= 'A' && windows_name[0] <= 'Z'));
+    const bool drive =
+        windows_name.size() >= 2 && windows_name[1] == ':' &&
+        ((windows_name[0] >= 'a' && windows_name[0] <= 'z') || (windows_name[0] >= 'A' && windows_name[0] <= 'Z'));
     if (!platform::maps_drive_names() || !drive) return std::string(windows_name);
     std::string rest(windows_name.substr(2));
     for (char& c : rest) {

@@ -30,7 +30,7 @@ namespace zivuder::rt {
 // Channels judge an operation by the result code in the area; these values only
 // tell a host why no result code was written.
 inline constexpr int32_t kPlatformError = -1;  // a name could not be resolved, or a C++ exception
-inline constexpr int32_t kNullArea = -2;        // the caller passed a null area pointer
+inline constexpr int32_t kNullArea = -2;       // the caller passed a null area pointer
 
 // The largest number of parameters any program passes to one call (OCREA38 takes
 // the common area, the access code, the loan record, 18 key areas and the three
@@ -74,7 +74,8 @@ void unregister_program(std::string_view name);
 int32_t enter_program(std::string_view name, ProgramFactory make, void* area);
 template <class P>
 int32_t enter_program(std::string_view name, void* area) {
-    return enter_program(name, [] { return std::unique_ptr<Program>(new P()); }, area);
+    return enter_program(
+        name, [] { return std::unique_ptr<Program>(new P()); }, area);
 }
 
 // True while a program of this library has an instance (between its first call
@@ -95,9 +96,10 @@ struct OwnProgram {
 }  // namespace detail
 
 // Registers the exported entry `Export` as the library's own program `program_name`.
-#define ZIVUDER_OWN_PROGRAM(program_name, Export)                                              \
-    static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export{program_name, \
-                                                                               reinterpret_cast<void*>(&Export)}
+#define ZIVUDER_OWN_PROGRAM(program_name, Export)                                 \
+    static const ::zivuder::rt::detail::OwnProgram zivuder_own_program_##Export { \
+        program_name, reinterpret_cast<void*>(&Export)                            \
+    }
 
 // Defines the exported entry of program class `Class` named `program_name`
 // (`Export` is its export name) and registers it in the program table:

@@ -18,9 +18,9 @@ inline constexpr std::size_t size = 250'542;
 template <std::size_t O, std::size_t L>
 inline constexpr Field f = field_in<size>(O, L);
 
-inline constexpr Field transaction_state_flag = f<4, 1>;   // "2" while a suite transaction is open
+inline constexpr Field transaction_state_flag = f<4, 1>;  // "2" while a suite transaction is open
 inline constexpr Field company_code = f<24, 4>;
-inline constexpr Field process_date = f<98, 8>;            // year-month-day
+inline constexpr Field process_date = f<98, 8>;  // year-month-day
 inline constexpr Field second_date = f<106, 8>;
 inline constexpr Field process_and_second_date = f<98, 16>;
 inline constexpr Field session_user_code = f<165, 8>;
@@ -37,10 +37,10 @@ inline constexpr Field integration_file_block_2059 = f<2059, 2>;   // binary, pa
 inline constexpr Field integration_file_block_2061 = f<2061, 15>;  // passed through
 inline constexpr Field integration_switch = f<2076, 1>;
 inline constexpr Field suite_message_number = f<2104, 9>;
-inline constexpr Field suite_error_flag = f<2122, 1>;              // "0": no error
-inline constexpr Field integration_key_buffer = f<2123, 44>;       // the file's path for the open
-inline constexpr Field integration_key_number = f<2167, 2>;        // binary
-inline constexpr Field integration_data_length = f<2169, 2>;       // binary, filled by the suite
+inline constexpr Field suite_error_flag = f<2122, 1>;         // "0": no error
+inline constexpr Field integration_key_buffer = f<2123, 44>;  // the file's path for the open
+inline constexpr Field integration_key_number = f<2167, 2>;   // binary
+inline constexpr Field integration_data_length = f<2169, 2>;  // binary, filled by the suite
 inline constexpr Field integration_position_block = f<2171, 128>;
 inline constexpr Field suite_error_text = f<2328, 200>;
 inline constexpr Field integration_prefix = f<250459, 18>;

@@ -6,10 +6,10 @@ std::string file_name_safe(std::string_view reference) {
     std::string safe(reference);
     for (std::size_t i = 0; i < safe.size(); ++i) {
         const auto c = static_cast<unsigned char>(safe[i]);
-        const bool invalid = c < 0x20 || c == 0x7F || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) !=
-                                                            std::string_view::npos;
-        const bool dot_run = c == '.' && ((i + 1 < reference.size() && reference[i + 1] == '.') ||
-                                          (i > 0 && reference[i - 1] == '.'));
+        const bool invalid = c < 0x20 || c == 0x7F ||
+                             std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
+        const bool dot_run =
+            c == '.' && ((i + 1 < reference.size() && reference[i + 1] == '.') || (i > 0 && reference[i - 1] == '.'));
         if (invalid || dot_run) safe[i] = '_';
     }
     return safe;

@@ -15,12 +15,12 @@ inline constexpr std::size_t size = 8000;
 template <std::size_t O, std::size_t L>
 inline constexpr Field f = field_in<size>(O, L);
 
-inline constexpr Field request_code = f<0, 6>;   // "000001": one-installment rows
+inline constexpr Field request_code = f<0, 6>;  // "000001": one-installment rows
 inline constexpr Field message_type = f<6, 4>;
-inline constexpr Field search_mode = f<10, 2>;   // "01" client, "02" document, "03" credit
+inline constexpr Field search_mode = f<10, 2>;  // "01" client, "02" document, "03" credit
 inline constexpr Field search_key = f<12, 20>;
 inline constexpr Field document_scan_key = f<12, 18>;
-inline constexpr Field client_code = f<24, 8>;   // mode "01"
+inline constexpr Field client_code = f<24, 8>;  // mode "01"
 inline constexpr Field result_code = f<36, 4>;
 inline constexpr Field entity_code = f<42, 4>;
 inline constexpr Field answer_part = f<46, 7954>;
@@ -87,9 +87,9 @@ namespace installment_entry {
 inline constexpr std::size_t size = installment_table::entry_size;
 inline constexpr std::size_t components = 16;
 inline constexpr Field date = field_in<size>(35, 8);
-inline constexpr Field state = field_in<size>(51, 1);  // "1" or below: pending
+inline constexpr Field state = field_in<size>(51, 1);                           // "1" or below: pending
 inline constexpr Field charged(std::size_t k) { return Field{62 + 8 * k, 8}; }  // packed 15
-inline constexpr Field paid(std::size_t k) { return Field{190 + 8 * k, 8}; }     // packed 15
+inline constexpr Field paid(std::size_t k) { return Field{190 + 8 * k, 8}; }    // packed 15
 }  // namespace installment_entry
 
 }  // namespace zivuder

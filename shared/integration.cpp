@@ -17,8 +17,7 @@ constexpr std::string_view kSecondWriteSwitch = "SI GRABA INTEGRA5";
 }  // namespace
 
 void IntegrationWriter::set_head(std::string_view first_name, std::string_view date, std::string_view time,
-                                 std::string_view record_code, std::string_view second_name,
-                                 std::string_view body) {
+                                 std::string_view record_code, std::string_view second_name, std::string_view body) {
     const Bytes r = record.view();
     r.put(integration::first_name, first_name);
     r.put(integration::date, date);

@@ -25,7 +25,7 @@ inline constexpr Field sequence = f<46, 5>;
 inline constexpr Field second_name = f<51, 10>;
 inline constexpr Field key = f<0, 61>;
 inline constexpr Field body = f<61, 3500>;
-inline constexpr Field first_number = f<3561, 5>;   // packed decimal of 9 digits
+inline constexpr Field first_number = f<3561, 5>;  // packed decimal of 9 digits
 inline constexpr Field second_number = f<3566, 5>;
 inline constexpr std::size_t open_key_size = 44;
 }  // namespace integration

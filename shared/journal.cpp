@@ -8,8 +8,8 @@
 
 namespace zivuder {
 
-void write_operation_journal(Journal& journal, const char* area, CommonArea& common, StatusBlock& sb,
-                             SuiteCalls& calls, const JournalOptions& options) {
+void write_operation_journal(Journal& journal, const char* area, CommonArea& common, StatusBlock& sb, SuiteCalls& calls,
+                             const JournalOptions& options) {
     const Bytes h = journal.header();
     h.put(journal::company_code, common.text(common::company_code));
     h.put(journal::zeros_4, "0000");

@@ -55,14 +55,14 @@ struct Journal {
 
 // How a program writes its journal.
 struct JournalOptions {
-    Field entity_code;          // where the request carries its entity code
-    bool copy_image = true;     // copy the area into the image before inserting
+    Field entity_code;                         // where the request carries its entity code
+    bool copy_image = true;                    // copy the area into the image before inserting
     IntegrationWriter* integration = nullptr;  // mirror each insert, or none
 };
 
 // The journal sequence stops at "999": when every value up to it collides the
 // write gives up without another insert, and the request goes on.
-void write_operation_journal(Journal& journal, const char* area, CommonArea& common, StatusBlock& sb,
-                             SuiteCalls& calls, const JournalOptions& options);
+void write_operation_journal(Journal& journal, const char* area, CommonArea& common, StatusBlock& sb, SuiteCalls& calls,
+                             const JournalOptions& options);
 
 }  // namespace zivuder

@@ -26,10 +26,10 @@ struct KeyAreas {
     }
 };
 
-using ClientKeyAreas = KeyAreas<15, 30, 92, 52, 52, 132, 22, 22, 22, 22, 11, 49>;       // OCLIA01
+using ClientKeyAreas = KeyAreas<15, 30, 92, 52, 52, 132, 22, 22, 22, 22, 11, 49>;                       // OCLIA01
 using LoanKeyAreas = KeyAreas<33, 30, 30, 41, 33, 33, 47, 38, 38, 15, 19, 22, 30, 38, 36, 38, 40, 22>;  // OCREA38
-using CreditProductKeyAreas = KeyAreas<29, 13, 10>;                                       // OCREA03
-using OperationCodeKeyAreas = KeyAreas<29, 29>;                                           // OPERA01
-using MovementKeyAreas = KeyAreas<56, 56, 83, 38, 88, 42, 83, 56>;                        // OCREA58
+using CreditProductKeyAreas = KeyAreas<29, 13, 10>;                                                     // OCREA03
+using OperationCodeKeyAreas = KeyAreas<29, 29>;                                                         // OPERA01
+using MovementKeyAreas = KeyAreas<56, 56, 83, 38, 88, 42, 83, 56>;                                      // OCREA58
 
 }  // namespace zivuder

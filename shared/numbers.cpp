@@ -82,8 +82,7 @@ void write_packed(char* bytes, std::size_t length, int64_t value) {
 }
 
 uint16_t read_binary2(const char* bytes2) {
-    return static_cast<uint16_t>((static_cast<unsigned char>(bytes2[0]) << 8) |
-                                 static_cast<unsigned char>(bytes2[1]));
+    return static_cast<uint16_t>((static_cast<unsigned char>(bytes2[0]) << 8) | static_cast<unsigned char>(bytes2[1]));
 }
 
 void write_binary2(char* bytes2, uint16_t value) {

@@ -124,8 +124,8 @@ void ExtraAmount::gather(SuiteCalls& calls, const Bytes& loan) {
 
 // ---- movement check ----------------------------------------------------------------
 
-void MovementCheck::run(SuiteCalls& calls, const Bytes& loan, std::string_view operation_number,
-                        int64_t posting_amount, int64_t extra_amount, char tax_flag) {
+void MovementCheck::run(SuiteCalls& calls, const Bytes& loan, std::string_view operation_number, int64_t posting_amount,
+                        int64_t extra_amount, char tax_flag) {
     StatusBlock& sb = calls.status_block();
     const CommonArea& common = calls.common();
     movement_sum = 0;
@@ -196,8 +196,7 @@ void fill_posting_input_tail(const Bytes& input, const PostingSources& from, int
     input.fill(posting_input::zeros_237, '0');
     input.spaces(posting_input::spaces_240);
     input.fill(posting_input::zeros_305, '0');
-    for (std::size_t k = 0; k < posting_input::applied_count; ++k)
-        write_packed15(input, posting_input::applied(k), 0);
+    for (std::size_t k = 0; k < posting_input::applied_count; ++k) write_packed15(input, posting_input::applied(k), 0);
     input.put(posting_input::byte_484, "V");
     input.put(posting_input::byte_485, "B");
 }
@@ -272,7 +271,8 @@ void fill_olavr02_record(const Bytes& r, const PostingSources& from, int64_t pos
 
 void Olavr02Texts::fill(const Bytes& client) {
     const bool first_document = !client.is_spaces(client::first_document_type);
-    document_type.view().copy({0, 2}, client, first_document ? client::first_document_type : client::second_document_type);
+    document_type.view().copy({0, 2}, client,
+                              first_document ? client::first_document_type : client::second_document_type);
     document.view().copy({0, 18}, client, first_document ? client::identity_document : client::second_document);
     name.view().copy({0, 40}, client, client::name);
     text_6.view().copy({0, 40}, client, client::text_211);

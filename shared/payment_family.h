@@ -58,15 +58,14 @@ struct AnswerAmountFields {
     Field amount_380;
     Field amount_388;
     Field amount_396;
-    Field others;      // the 17 others
+    Field others;  // the 17 others
 };
-inline constexpr AnswerAmountFields kPaymentAnswerAmounts = {
-    request::f<233, 15>, request::f<248, 15>, request::f<263, 15>,
-    request::f<278, 15>, request::f<293, 15>, request::f<308, 15>};
-inline constexpr AnswerAmountFields kCancellationAnswerAmounts = {
-    request::f<329, 15>, request::f<239, 15>, request::f<254, 15>,
-    request::f<269, 15>, request::f<284, 15>, request::f<299, 15>};
-
+inline constexpr AnswerAmountFields kPaymentAnswerAmounts = {request::f<233, 15>, request::f<248, 15>,
+                                                             request::f<263, 15>, request::f<278, 15>,
+                                                             request::f<293, 15>, request::f<308, 15>};
+inline constexpr AnswerAmountFields kCancellationAnswerAmounts = {request::f<329, 15>, request::f<239, 15>,
+                                                                  request::f<254, 15>, request::f<269, 15>,
+                                                                  request::f<284, 15>, request::f<299, 15>};
 
 // Loads the suite's module libraries, the shell's list without its own file.
 void load_suite_modules();

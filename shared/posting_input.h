@@ -21,7 +21,7 @@ inline constexpr Field operation_field_34 = f<5, 3>;
 inline constexpr Field zero_8 = f<8, 1>;
 inline constexpr Field operation_kind = f<9, 2>;
 inline constexpr Field operation_numbers = f<11, 12>;
-inline constexpr Field operation_number = f<11, 6>;          // returned by the posting
+inline constexpr Field operation_number = f<11, 6>;           // returned by the posting
 inline constexpr Field reversed_operation_number = f<17, 6>;  // the reversals
 inline constexpr Field check_field_4 = f<23, 3>;
 inline constexpr Field check_field_72 = f<26, 3>;
@@ -34,7 +34,7 @@ inline constexpr Field loan_group_2 = f<70, 4>;
 inline constexpr Field loan_group_3 = f<74, 4>;
 inline constexpr Field loan_group_4 = f<78, 6>;
 inline constexpr Field posting_amount = f<84, 8>;  // packed 15
-inline constexpr std::size_t first_packed = 92;     // 16 packed amounts, 92-219
+inline constexpr std::size_t first_packed = 92;    // 16 packed amounts, 92-219
 inline constexpr std::size_t packed_count = 16;
 inline constexpr Field amount_108 = f<108, 8>;
 inline constexpr Field operation_byte_66 = f<220, 1>;
@@ -100,8 +100,8 @@ struct Olavr02Texts {
     void fill(const Bytes& client);
     template <class F>
     auto with(F&& f) {
-        return f(document_type.data(), document.data(), text_3.data(), text_4.data(), name.data(),
-                 text_6.data(), text_7.data(), text_8.data(), zeros.data(), text_10.data());
+        return f(document_type.data(), document.data(), text_3.data(), text_4.data(), name.data(), text_6.data(),
+                 text_7.data(), text_8.data(), zeros.data(), text_10.data());
     }
 };
 

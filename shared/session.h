@@ -24,7 +24,7 @@ std::array<char, 12> build_reference_key(std::string_view payment_reference);
 // fields are program storage and start every request at "00".
 class TransactionBracket {
 public:
-    char saved_state[2] = {'0', '0'};     // "0" + the transaction-state flag found
+    char saved_state[2] = {'0', '0'};      // "0" + the transaction-state flag found
     char own_transaction[2] = {'0', '0'};  // "01" while a transaction we began is open
 
     TransactionBracket() = default;

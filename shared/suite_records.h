@@ -33,7 +33,7 @@ ZIVUDER_RECORD_FIELD(company_code, 0, 4);
 ZIVUDER_RECORD_FIELD(key, 0, 30);
 ZIVUDER_RECORD_FIELD(client_key, 0, 12);  // company code and client code
 ZIVUDER_RECORD_FIELD(client_code, 4, 8);
-ZIVUDER_RECORD_FIELD(group, 12, 2);       // "00" for the loans the programs work on
+ZIVUDER_RECORD_FIELD(group, 12, 2);  // "00" for the loans the programs work on
 ZIVUDER_RECORD_FIELD(loan_number, 14, 16);
 ZIVUDER_RECORD_FIELD(loan_group_1, 14, 2);
 ZIVUDER_RECORD_FIELD(product_key, 14, 6);  // loan number groups 1 and 2
@@ -46,8 +46,8 @@ ZIVUDER_RECORD_FIELD(field_43, 43, 4);     // a 4-digit figure of the suite's
 ZIVUDER_RECORD_FIELD(field_44, 44, 3);     // its last three digits
 ZIVUDER_RECORD_FIELD(loan_amount, 49, 8);  // packed 15
 ZIVUDER_RECORD_FIELD(execution_date, 57, 8);
-ZIVUDER_RECORD_FIELD(field_144, 144, 4);   // a 4-digit figure of the suite's
-ZIVUDER_RECORD_FIELD(field_145, 145, 3);   // its last three digits
+ZIVUDER_RECORD_FIELD(field_144, 144, 4);  // a 4-digit figure of the suite's
+ZIVUDER_RECORD_FIELD(field_145, 145, 3);  // its last three digits
 ZIVUDER_RECORD_FIELD(field_148, 148, 8);
 ZIVUDER_RECORD_FIELD(computation_date, 209, 8);
 ZIVUDER_RECORD_FIELD(date_225, 225, 8);
@@ -58,7 +58,7 @@ namespace reference {
 inline constexpr std::size_t size = 62;
 ZIVUDER_RECORD_FIELD(company_code, 0, 4);
 ZIVUDER_RECORD_FIELD(client_key, 0, 12);
-ZIVUDER_RECORD_FIELD(loan_key, 0, 28);   // the loan key without its "00"
+ZIVUDER_RECORD_FIELD(loan_key, 0, 28);  // the loan key without its "00"
 ZIVUDER_RECORD_FIELD(client_code, 4, 8);
 ZIVUDER_RECORD_FIELD(client_and_loan, 4, 24);
 ZIVUDER_RECORD_FIELD(loan_number, 12, 16);
@@ -97,7 +97,7 @@ ZIVUDER_RECORD_FIELD(entity_code, 4, 4);
 ZIVUDER_RECORD_FIELD(zeros, 8, 4);
 ZIVUDER_RECORD_FIELD(last_key_part, 12, 4);  // office code (Opera85), second channel key (Opera86)
 ZIVUDER_RECORD_FIELD(user_code, 16, 8);
-ZIVUDER_RECORD_FIELD(check_part, 21, 3);     // feeds the SCONA05 record
+ZIVUDER_RECORD_FIELD(check_part, 21, 3);  // feeds the SCONA05 record
 inline constexpr std::size_t key_area_size = 16;
 }  // namespace channel_parameter
 
@@ -172,8 +172,8 @@ ZIVUDER_RECORD_FIELD(operation_number, 41, 6);
 inline constexpr std::size_t first_amount = 117;
 inline constexpr std::size_t amount_count = 16;
 inline constexpr Field amount(std::size_t k) { return Field{first_amount + 8 * k, 8}; }
-inline constexpr std::size_t unused_amount = 6;   // at 165: never counted
-inline constexpr std::size_t extra_amount = 15;   // at 237: the movement extra sum
+inline constexpr std::size_t unused_amount = 6;  // at 165: never counted
+inline constexpr std::size_t extra_amount = 15;  // at 237: the movement extra sum
 }  // namespace movement
 
 #undef ZIVUDER_RECORD_FIELD

@@ -6,8 +6,7 @@
 
 namespace zivuder::suite {
 
-SuiteRecord::SuiteRecord(std::string_view file)
-    : SuiteRecord(file, Suite::get().store().def(file).record_length) {}
+SuiteRecord::SuiteRecord(std::string_view file) : SuiteRecord(file, Suite::get().store().def(file).record_length) {}
 
 SuiteRecord::SuiteRecord(std::string_view file, std::size_t size) : file_(file), bytes_(size, ' ') {}
 

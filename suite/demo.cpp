@@ -44,7 +44,11 @@ constexpr DemoLoan demo_loans[] = {
     {"00000002", "0100010001000003", "001", 350000, "20251120", "000000000201"},
     {"00000003", "0100020001000004", "001", 800000, "20260601", "000000000301"},
 };
-constexpr const char* demo_products[] = {"01" "0001", "01" "0002"};
+constexpr const char* demo_products[] = {
+    "01"
+    "0001",
+    "01"
+    "0002"};
 
 constexpr std::string_view entity = "0018";
 constexpr std::string_view office = "0000";

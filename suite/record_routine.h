@@ -19,9 +19,9 @@
 namespace zivuder::suite {
 
 struct KeyUse {
-    int key_number;         // as the programs pass it ("0019" is 19)
-    std::size_t path;       // key path of the routine's file
-    int key_area = -1;      // 0-based key area parameter holding the key; -1: the record's bytes
+    int key_number;     // as the programs pass it ("0019" is 19)
+    std::size_t path;   // key path of the routine's file
+    int key_area = -1;  // 0-based key area parameter holding the key; -1: the record's bytes
 };
 
 struct RecordRoutine {

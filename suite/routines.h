@@ -29,12 +29,11 @@ SUITE_API int32_t OCREA42(void* common, void* access, void* item, void* k1, void
                           void* signed_field);
 SUITE_API int32_t OCREA58(void* common, void* access, void* movement, void* k1, void* k2, void* k3, void* k4, void* k5,
                           void* k6, void* k7, void* k8, void* status, void* key_number, void* signed_field);
-SUITE_API int32_t OCREA64(void* common, void* access, void* record, void* status, void* key_number,
-                          void* signed_field);
+SUITE_API int32_t OCREA64(void* common, void* access, void* record, void* status, void* key_number, void* signed_field);
 SUITE_API int32_t OPERA01(void* common, void* access, void* operation, void* k1, void* k2, void* status,
                           void* key_number, void* signed_field);
-SUITE_API int32_t OPERA84(void* common, void* access, void* journal, void* k1, void* k2, void* status,
-                          void* key_number, void* signed_field);
+SUITE_API int32_t OPERA84(void* common, void* access, void* journal, void* k1, void* k2, void* status, void* key_number,
+                          void* signed_field);
 SUITE_API int32_t Opera85(void* common, void* access, void* parameter, void* k1, void* status, void* key_number,
                           void* signed_field);
 SUITE_API int32_t Opera86(void* common, void* access, void* parameter, void* k1, void* status, void* key_number,

@@ -18,7 +18,8 @@ namespace {
 inline constexpr std::size_t position_block_length = common::integration_position_block.length;
 
 // Unique on the head: prefix, names, date, time, code and sequence.
-const FileRegistration integration_file{{std::string(files::integration), integration::size, {{{integration::key}, true}}}};
+const FileRegistration integration_file{
+    {std::string(files::integration), integration::size, {{{integration::key}, true}}}};
 
 // What an open leaves in the caller's position block, so that an insert can
 // tell an opened block from any other.
@@ -43,7 +44,8 @@ int perform(uint16_t operation, char* position_block, const char* data, uint16_t
     switch (operation) {
         case op::open:
             // Windows file names: the case does not matter.
-            if (folded_path({key, integration::open_key_size}) != folded_path(Suite::get().settings().integration_file_path))
+            if (folded_path({key, integration::open_key_size}) !=
+                folded_path(Suite::get().settings().integration_file_path))
                 return btr::file_not_found;
             std::memset(position_block, ' ', position_block_length);
             std::memcpy(position_block, open_mark.data(), open_mark.size());
@@ -71,17 +73,18 @@ extern "C" SUITE_API int32_t _BTRV(void* operation, void* status, void* position
                                    void* /*block_2059*/) {
     return guarded("_BTRV", [&] {
         const uint16_t opcode = read_binary2(static_cast<const char*>(operation));
-        CallEntry entry{"_BTRV", display(opcode, 5), display(read_binary2(static_cast<const char*>(key_number)), 4),
-                        "", "", ""};
+        CallEntry entry{
+            "_BTRV", display(opcode, 5), display(read_binary2(static_cast<const char*>(key_number)), 4), "", "", ""};
         int answered = 0;
         if (const Fault* f = Suite::get().match_fault("_BTRV", entry.access)) {
-            answered = f->status ? static_cast<int>(read_display(*f->status)) : read_binary2(static_cast<char*>(status));
+            answered =
+                f->status ? static_cast<int>(read_display(*f->status)) : read_binary2(static_cast<char*>(status));
             entry.note = "fault";
         } else {
             try {
-                answered = perform(opcode, static_cast<char*>(position_block), static_cast<const char*>(data_buffer),
-                                   read_binary2(static_cast<const char*>(data_length)),
-                                   static_cast<const char*>(key_buffer));
+                answered =
+                    perform(opcode, static_cast<char*>(position_block), static_cast<const char*>(data_buffer),
+                            read_binary2(static_cast<const char*>(data_length)), static_cast<const char*>(key_buffer));
             } catch (const std::exception& e) {
                 answered = btr::io_error;
                 entry.note = e.what();

@@ -12,8 +12,8 @@
 #include "shared/suite_records.h"
 #include "suite/demo.h"
 #include "suite/files.h"
-#include "suite/routines.h"
 #include "suite/installments.h"
+#include "suite/routines.h"
 #include "suite/suite.h"
 
 namespace zivuder::suite {
@@ -106,14 +106,14 @@ const DemoRegistration demo{"installments", seed_installments};
 
 using zivuder::suite::Pass;
 
-extern "C" SUITE_API int32_t OCRER596(void* common, void* mode, void* /*client*/, void* /*credit_product*/,
-                                      void* loan, void* table) {
-    return zivuder::suite::guarded("OCRER596",
-                                   [&] { zivuder::suite::fill(Pass::schedule, common, mode, loan, table, "OCRER596"); });
+extern "C" SUITE_API int32_t OCRER596(void* common, void* mode, void* /*client*/, void* /*credit_product*/, void* loan,
+                                      void* table) {
+    return zivuder::suite::guarded(
+        "OCRER596", [&] { zivuder::suite::fill(Pass::schedule, common, mode, loan, table, "OCRER596"); });
 }
 
-extern "C" SUITE_API int32_t OCRER597(void* common, void* mode, void* /*client*/, void* /*credit_product*/,
-                                      void* loan, void* table) {
-    return zivuder::suite::guarded("OCRER597",
-                                   [&] { zivuder::suite::fill(Pass::payments, common, mode, loan, table, "OCRER597"); });
+extern "C" SUITE_API int32_t OCRER597(void* common, void* mode, void* /*client*/, void* /*credit_product*/, void* loan,
+                                      void* table) {
+    return zivuder::suite::guarded(
+        "OCRER597", [&] { zivuder::suite::fill(Pass::payments, common, mode, loan, table, "OCRER597"); });
 }

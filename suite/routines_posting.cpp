@@ -42,7 +42,8 @@ constexpr Field kCounterCompany{0, 4};
 constexpr Field kCounterNumber{4, 6};
 constexpr Field kMovementSequence{36, 5};  // keeps several movements of one posting apart
 
-const FileRegistration counter_file{FileDef{std::string(kOperationNumbers), kCounterSize, {KeyPath{{kCounterCompany}, true}}}};
+const FileRegistration counter_file{
+    FileDef{std::string(kOperationNumbers), kCounterSize, {KeyPath{{kCounterCompany}, true}}}};
 
 std::vector<int64_t> numbers(const std::string& text) {
     std::vector<int64_t> out;

@@ -7,8 +7,8 @@
 #include "shared/journal.h"
 #include "shared/suite_records.h"
 #include "suite/files.h"
-#include "suite/routines.h"
 #include "suite/record_routine.h"
+#include "suite/routines.h"
 
 namespace zivuder::suite {
 
@@ -30,7 +30,10 @@ int32_t serve_record(const RecordRoutine& r, void* common, void* access, void* r
             std::string found;
             int s = btr::invalid_operation;
             switch (op) {
-                case 1: store.close(r.file); s = btr::success; break;
+                case 1:
+                    store.close(r.file);
+                    s = btr::success;
+                    break;
                 case 2: s = store.insert(r.file, bytes); break;
                 case 3: s = store.update(r.file, bytes); break;
                 case 6: s = store.get_next(r.file, found); break;
@@ -53,7 +56,8 @@ int32_t serve_record(const RecordRoutine& r, void* common, void* access, void* r
                         key.assign(static_cast<const char*>(key_areas.begin()[use->key_area]), path.length());
                     }
                     const int p = static_cast<int>(use->path);
-                    s = op == 5 ? store.get_equal(r.file, p, key, found) : store.get_greater_or_equal(r.file, p, key, found);
+                    s = op == 5 ? store.get_equal(r.file, p, key, found)
+                                : store.get_greater_or_equal(r.file, p, key, found);
                     break;
                 }
                 default: break;
@@ -80,8 +84,9 @@ const FileRegistration registrations[] = {
                           {unique({client::key}), repeating({client::company_code, client::identity_document})})},
     FileRegistration{file(files::client_supplements, client_supplement_size, {unique({client_supplement_key})})},
     FileRegistration{file(files::loans, loan::size, {unique({loan::key}), repeating({Field{0, 38}})})},
-    FileRegistration{file(files::references, reference::size,
-                          {unique({reference::loan_key}), unique({reference::company_code, reference::credit_number})})},
+    FileRegistration{
+        file(files::references, reference::size,
+             {unique({reference::loan_key}), unique({reference::company_code, reference::credit_number})})},
     FileRegistration{file(files::credit_products, credit_product::size, {unique({credit_product::key})})},
     FileRegistration{file(files::operation_codes, operation_code::size, {unique({operation_code::key})})},
     FileRegistration{file(files::channel_parameters_85, channel_parameter::size, {unique({channel_parameter::key})})},
@@ -94,11 +99,11 @@ const FileRegistration registrations[] = {
     FileRegistration{file(files::movements, movement::size, {repeating({Field{0, 83}})})},
     // Key 0 is the whole header up to the sequence, so that two inserts in the
     // same hundredth of a second collide unless their sequences differ.
-    FileRegistration{file(files::journal, journal::size,
-                          {unique({journal::company_code, journal::zeros_4, journal::entity_code, journal::date,
-                                   journal::time, journal::direction, journal::sequence}),
-                           repeating({journal::company_code, journal::client_and_loan, journal::date,
-                                      journal::operation_identifier})})},
+    FileRegistration{file(
+        files::journal, journal::size,
+        {unique({journal::company_code, journal::zeros_4, journal::entity_code, journal::date, journal::time,
+                 journal::direction, journal::sequence}),
+         repeating({journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier})})},
 };
 
 // Key number 0 from the record's leading bytes: the single-record reads.
@@ -131,8 +136,8 @@ extern "C" {
 SUITE_API int32_t OCLIA01(void* common, void* access, void* client, void* k1, void* k2, void* k3, void* k4, void* k5,
                           void* k6, void* k7, void* k8, void* k9, void* k10, void* k11, void* k12, void* status,
                           void* key_number, void* signed_field) {
-    return serve_record(zivuder::suite::oclia01, common, access, client, {k1, k2, k3, k4, k5, k6, k7, k8, k9, k10, k11, k12},
-                        status, key_number, signed_field);
+    return serve_record(zivuder::suite::oclia01, common, access, client,
+                        {k1, k2, k3, k4, k5, k6, k7, k8, k9, k10, k11, k12}, status, key_number, signed_field);
 }
 
 SUITE_API int32_t OCLIA12(void* common, void* access, void* supplement, void* k1, void* status, void* key_number,
@@ -186,8 +191,8 @@ SUITE_API int32_t OPERA01(void* common, void* access, void* operation, void* k1,
     return serve_record(zivuder::suite::opera01, common, access, operation, {k1, k2}, status, key_number, signed_field);
 }
 
-SUITE_API int32_t OPERA84(void* common, void* access, void* journal, void* k1, void* k2, void* status,
-                          void* key_number, void* signed_field) {
+SUITE_API int32_t OPERA84(void* common, void* access, void* journal, void* k1, void* k2, void* status, void* key_number,
+                          void* signed_field) {
     return serve_record(zivuder::suite::opera84, common, access, journal, {k1, k2}, status, key_number, signed_field);
 }
 

@@ -33,11 +33,11 @@ inline constexpr int duplicate_key = 5;
 inline constexpr int invalid_key_number = 6;
 inline constexpr int invalid_positioning = 8;  // get next / update with no record read
 inline constexpr int end_of_file = 9;
-inline constexpr int file_not_found = 12;       // open of a path the suite does not keep
-inline constexpr int data_length = 22;          // record of the wrong length
-inline constexpr int transaction_active = 37;   // begin while one is open
-inline constexpr int transaction_error = 39;    // end or abort with no transaction
-inline constexpr int record_locked = 84;        // answered only through a fault
+inline constexpr int file_not_found = 12;      // open of a path the suite does not keep
+inline constexpr int data_length = 22;         // record of the wrong length
+inline constexpr int transaction_active = 37;  // begin while one is open
+inline constexpr int transaction_error = 39;   // end or abort with no transaction
+inline constexpr int record_locked = 84;       // answered only through a fault
 }  // namespace btr
 
 // A key path: byte ranges of the record, concatenated in order.

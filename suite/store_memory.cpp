@@ -19,8 +19,7 @@ public:
         t.paths.resize(def.keys.size());
     }
 
-    std::optional<Row> seek(const FileDef& def, std::size_t path, std::string_view key, int64_t id,
-                            Seek how) override {
+    std::optional<Row> seek(const FileDef& def, std::size_t path, std::string_view key, int64_t id, Seek how) override {
         const Table& t = table(def);
         const auto& index = t.paths[path];
         const Entry probe{std::string(key), how == Seek::after ? id : std::numeric_limits<int64_t>::min()};

@@ -47,7 +47,8 @@ public:
     const char* name() const override { return "sqlite"; }
 
     void create(const FileDef& def) override {
-        std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(def.name) + " (id INTEGER PRIMARY KEY, record BLOB NOT NULL";
+        std::string sql =
+            "CREATE TABLE IF NOT EXISTS " + quoted(def.name) + " (id INTEGER PRIMARY KEY, record BLOB NOT NULL";
         for (std::size_t i = 0; i < def.keys.size(); ++i) sql += ", " + key_column(i) + " BLOB NOT NULL";
         sql += ")";
         exec(sql);
@@ -56,8 +57,7 @@ public:
                  " (" + key_column(i) + ", id)");
     }
 
-    std::optional<Row> seek(const FileDef& def, std::size_t path, std::string_view key, int64_t id,
-                            Seek how) override {
+    std::optional<Row> seek(const FileDef& def, std::size_t path, std::string_view key, int64_t id, Seek how) override {
         const std::string k = key_column(path);
         std::string where;
         switch (how) {
@@ -140,7 +140,8 @@ private:
     }
     static void bind_record(sqlite3_stmt* s, const FileDef& def, std::string_view record) {
         bind(s, 1, record);
-        for (std::size_t i = 0; i < def.keys.size(); ++i) bind(s, static_cast<int>(i + 2), make_key(def.keys[i], record));
+        for (std::size_t i = 0; i < def.keys.size(); ++i)
+            bind(s, static_cast<int>(i + 2), make_key(def.keys[i], record));
     }
     int step(sqlite3_stmt* s) {
         const int rc = sqlite3_step(s);

@@ -1,8 +1,8 @@
 #include "suite/suite.h"
 
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "shared/common_area.h"
 #include "shared/numbers.h"
@@ -37,7 +37,8 @@ inline const std::array<Column, 13> columns = {{
 }};
 }  // namespace settings_record
 
-const FileRegistration settings_file{{std::string(files::settings), settings_record::size, {{{settings_record::key}, true}}}};
+const FileRegistration settings_file{
+    {std::string(files::settings), settings_record::size, {{{settings_record::key}, true}}}};
 
 std::string trimmed(std::string_view s) {
     const auto end = s.find_last_not_of(' ');
@@ -56,7 +57,9 @@ std::unique_ptr<Store> open_configured_store() {
 }
 
 // A fault's status, written as 7 digits.
-std::string fault_status(std::string_view s) { return s.size() >= 7 ? std::string(s.substr(0, 7)) : std::string(7 - s.size(), '0') + std::string(s); }
+std::string fault_status(std::string_view s) {
+    return s.size() >= 7 ? std::string(s.substr(0, 7)) : std::string(7 - s.size(), '0') + std::string(s);
+}
 
 void apply_error(char* common, const Fault& f) {
     if (!common) return;

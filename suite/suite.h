@@ -55,14 +55,14 @@ struct CallEntry {
 // A fault a test injects: the matching calls answer what it says instead of
 // doing their work.
 struct Fault {
-    std::string routine;                // exact routine name
-    std::optional<std::string> access;  // only calls with this access code (5 digits)
-    int nth = 1;                        // first matching call affected (1-based)
-    int times = 1 << 30;                // how many matching calls from the nth on
-    std::optional<std::string> status;  // status to answer (digits; zero-padded on the left to 7)
-    std::optional<char> error_flag;     // suite error flag to set
+    std::string routine;                    // exact routine name
+    std::optional<std::string> access;      // only calls with this access code (5 digits)
+    int nth = 1;                            // first matching call affected (1-based)
+    int times = 1 << 30;                    // how many matching calls from the nth on
+    std::optional<std::string> status;      // status to answer (digits; zero-padded on the left to 7)
+    std::optional<char> error_flag;         // suite error flag to set
     std::optional<std::string> error_text;  // suite error text to set
-    int seen = 0;                       // matching calls so far (kept by the suite)
+    int seen = 0;                           // matching calls so far (kept by the suite)
 };
 
 // Fields the suite's session start (sconr136) copies into the common area. The
@@ -75,11 +75,11 @@ struct Settings {
     std::string local_currency_code = "PEN";
     std::string local_currency_text = "SOLES";
     std::string integration_switch = "0";
-    std::string integration_system_switches;  // 50 characters, space-padded
-    std::string second_integration_switch;    // 80 characters, space-padded
-    std::string integration_prefix = "INTEGRACION-VORN01";  // 18 characters
-    std::string first_integration_number = "00000001";      // 8 digits
-    std::string second_integration_number = "00000002";     // 8 digits
+    std::string integration_system_switches;                      // 50 characters, space-padded
+    std::string second_integration_switch;                        // 80 characters, space-padded
+    std::string integration_prefix = "INTEGRACION-VORN01";        // 18 characters
+    std::string first_integration_number = "00000001";            // 8 digits
+    std::string second_integration_number = "00000002";           // 8 digits
     std::string integration_file_path = "c:\\vorn\\integra.btr";  // up to 44 characters
 };
 
@@ -177,8 +177,7 @@ protected:
 // A failure answers status 2.
 class SUITE_API RecordCall : public CallHelper {
 public:
-    RecordCall(const char* routine, void* common, void* access, void* status, void* key_number,
-               void* signed_field);
+    RecordCall(const char* routine, void* common, void* access, void* status, void* key_number, void* signed_field);
     ~RecordCall() override;  // writes the log line with the status as it stands then
     RecordCall(const RecordCall&) = delete;
     RecordCall& operator=(const RecordCall&) = delete;

@@ -125,8 +125,8 @@ public:
 
     static std::string request(std::string_view code, std::string_view mode, std::string_view key,
                                std::string_view entity = "0018", std::string_view message = "0002") {
-        std::string a = pad(code, 6) + pad(message, 4) + pad(mode, 2) + pad(key, 20) + "ABCD" + "9999" + "XY" +
-                        pad(entity, 4);
+        std::string a =
+            pad(code, 6) + pad(message, 4) + pad(mode, 2) + pad(key, 20) + "ABCD" + "9999" + "XY" + pad(entity, 4);
         a += "request tail the shell would have blanked";
         a.resize(inquiry::size, ' ');
         return a;
@@ -192,7 +192,7 @@ struct ResultCase {
     std::function<std::string()> request;
     std::function<void(InquiryTest&)> setup;
     const char* result;
-    bool header;  // answer header and rows written
+    bool header;             // answer header and rows written
     bool rows_kept = false;  // all five rows keep their initial values
 };
 
@@ -200,7 +200,8 @@ class InquiryResultTest : public InquiryTest, public ::testing::WithParamInterfa
 
 const ResultCase kResultCases[] = {
     {"mode_04", [] { return InquiryTest::request("000001", "04", "00000000000000000001"); }, nullptr, "0001", false},
-    {"mode_spaces", [] { return InquiryTest::request("000001", "  ", "00000000000000000001"); }, nullptr, "0001", false},
+    {"mode_spaces", [] { return InquiryTest::request("000001", "  ", "00000000000000000001"); }, nullptr, "0001",
+     false},
     {"entity_0019", [] { return InquiryTest::request("000001", "01", "00000000000000000001", "0019"); }, nullptr,
      "0005", false},
     {"client_code_found", [] { return InquiryTest::by_client("00000001"); }, nullptr, "0000", true},
@@ -209,7 +210,7 @@ const ResultCase kResultCases[] = {
      [](InquiryTest& t) { t.fault("OCLIA01", "0000002", {}, 1, t.kEveryCall); }, "0003", false},
     {"client_code_no_eligible_loan", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
-                  t.add_client("00000002");
+         t.add_client("00000002");
          LoanSpec other_group;
          other_group.client = "00000002", other_group.group = "01", other_group.credit = "";
          t.add_loan(other_group);
@@ -227,7 +228,7 @@ const ResultCase kResultCases[] = {
      [](InquiryTest& t) { t.fault("OCREA38", "0000002", "00006", 1, t.kEveryCall); }, "0004", true},
     {"product_missing_skips_loan", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
-                  t.add_client("00000002");
+         t.add_client("00000002");
          LoanSpec l;
          l.client = "00000002", l.number = "0200090001000001", l.credit = "";
          t.add_loan(l);
@@ -239,7 +240,7 @@ const ResultCase kResultCases[] = {
      [](InquiryTest& t) { t.fault("OCREA378", "0000002", {}, 1, t.kEveryCall); }, "0004", true, true},
     {"reference_missing_still_answers", [] { return InquiryTest::by_client("00000002"); },
      [](InquiryTest& t) {
-                  t.add_client("00000002");
+         t.add_client("00000002");
          LoanSpec l;
          l.client = "00000002", l.credit = "";
          t.add_loan(l);
@@ -247,17 +248,15 @@ const ResultCase kResultCases[] = {
      "0000", true},
     {"document_found", [] { return InquiryTest::request("000001", "02", "40112233"); }, nullptr, "0000", true},
     {"document_unknown", [] { return InquiryTest::request("000001", "02", "40112234"); },
-     [](InquiryTest& t) { t.add_client("00000002", "QUISPE", "41223344"); }, "0001",
-     false},
+     [](InquiryTest& t) { t.add_client("00000002", "QUISPE", "41223344"); }, "0001", false},
     {"document_past_the_end", [] { return InquiryTest::request("000001", "02", "99999999"); }, nullptr, "0001", false},
-    {"document_tail_not_spaces", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
-     nullptr, "0001", false},
+    {"document_tail_not_spaces", [] { return InquiryTest::request("000001", "02", "40112233          AB"); }, nullptr,
+     "0001", false},
     {"document_next_error", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
      [](InquiryTest& t) { t.fault("OCLIA01", "0000002", "00006", 1, t.kEveryCall); }, "0003", false},
     // The same document under another company: not read further.
     {"document_other_company_first", [] { return InquiryTest::request("000001", "02", "49999999"); },
-     [](InquiryTest& t) { t.add_client("00000009", "OTRA", "49999999", "0002"); },
-     "0001", false},
+     [](InquiryTest& t) { t.add_client("00000009", "OTRA", "49999999", "0002"); }, "0001", false},
     {"document_start_0000004", [] { return InquiryTest::request("000001", "02", "40112233"); },
      [](InquiryTest& t) { t.fault("OCLIA01", "0000004", "00009", 1, t.kEveryCall); }, "0003", false},
     {"credit_found", [] { return InquiryTest::by_credit("000000000101"); }, nullptr, "0000", true},
@@ -371,15 +370,14 @@ TEST_F(InquiryTest, SuiteCallsOfEachSearch) {
     };
     const Case cases[] = {
         {by_client("00000001"), joined({start, {"OCLIA01 00005 0000 00r"}, loans, answer, loan_end})},
-        {request("000001", "02", "40112233"),
-         joined({start, {"OCLIA01 00009 0019 00r"}, loans, answer, loan_end})},
+        {request("000001", "02", "40112233"), joined({start, {"OCLIA01 00009 0019 00r"}, loans, answer, loan_end})},
         {request("000001", "02", "40998877"),
-         joined({start, {"OCLIA01 00009 0019 00r"}, loans, answer,
-                 {"FCONA15 00005 0000 00r"}, loan_end})},
-        {by_credit("000000000101"),
-         joined({start, {"OCREA378 00005 0001 00r", "OCLIA01 00005 0000 00r", "OCREA38 00005 0000 00r",
-                         "OCREA03 00005 0000 00r"},
-                 answer, {"OPERA84 00002 0000 000"}})},
+         joined({start, {"OCLIA01 00009 0019 00r"}, loans, answer, {"FCONA15 00005 0000 00r"}, loan_end})},
+        {by_credit("000000000101"), joined({start,
+                                            {"OCREA378 00005 0001 00r", "OCLIA01 00005 0000 00r",
+                                             "OCREA38 00005 0000 00r", "OCREA03 00005 0000 00r"},
+                                            answer,
+                                            {"OPERA84 00002 0000 000"}})},
     };
     int t = 0;
     for (const Case& c : cases) {
@@ -420,9 +418,13 @@ TEST_F(InquiryTest, OneInstallmentRowByteForByte) {
     ASSERT_EQ(result(out), "0000");
     // Component 1 paid above its charge: 500. Component 8 in full (7), its
     // paid amount not read; the others: 5 + (11 - 1) = 15.
-    const std::string expected = "00000000000000000101" "0002" "20261115" "PEN" + digits15(69862) +
-                                 digits15(70000) + digits15(500) + digits15(300) + digits15(40) + digits15(22) +
-                                 digits15(0) + std::string(50, ' ');
+    const std::string expected =
+        "00000000000000000101"
+        "0002"
+        "20261115"
+        "PEN" +
+        digits15(69862) + digits15(70000) + digits15(500) + digits15(300) + digits15(40) + digits15(22) + digits15(0) +
+        std::string(50, ' ');
     EXPECT_EQ(row(out, 1, installment_row::size), expected);
     for (int n = 2; n <= 5; ++n) EXPECT_EQ(row(out, n, installment_row::size), installment_row_initial());
     EXPECT_EQ(out.substr(136 + 5 * 190), std::string(inquiry::size - 136 - 5 * 190, ' '));
@@ -436,9 +438,16 @@ TEST_F(InquiryTest, OneLoanRowByteForByte) {
                           entry("20261215", ' ', {{0, 1000}, {2, 5}, {9, 100}})});
     const std::string out = run(by_client("00000001", "000009"));
     ASSERT_EQ(result(out), "0000");
-    const std::string expected = "00000000000000000101" "PEN" + digits15(500000) + digits15(1600) + digits15(50) +
-                                 digits15(5) + digits15(0) + digits15(100) + digits15(1755) + digits15(650) +
-                                 "ABCDEFGH" "012" "003" "009" + digits15(650) + std::string(50, ' ');
+    const std::string expected =
+        "00000000000000000101"
+        "PEN" +
+        digits15(500000) + digits15(1600) + digits15(50) + digits15(5) + digits15(0) + digits15(100) + digits15(1755) +
+        digits15(650) +
+        "ABCDEFGH"
+        "012"
+        "003"
+        "009" +
+        digits15(650) + std::string(50, ' ');
     EXPECT_EQ(row(out, 1, loan_row::size), expected);
     for (int n = 2; n <= 5; ++n) EXPECT_EQ(row(out, n, loan_row::size), loan_row_initial());
     EXPECT_EQ(out.substr(136 + 5 * 225), std::string(inquiry::size - 136 - 5 * 225, ' '));
@@ -513,14 +522,17 @@ TEST_F(InquiryTest, LoanWithoutPendingInstallmentKeepsItsRowAndCounts) {
     EXPECT_EQ(result(out), "0000");
     EXPECT_EQ(row(out, 1, installment_row::size), installment_row_initial());
     EXPECT_EQ(row(out, 2, installment_row::size), installment_row_initial());
-    EXPECT_EQ(row(out, 3, installment_row::size).substr(0, 24), "00000000000000000103" "0001");
+    EXPECT_EQ(row(out, 3, installment_row::size).substr(0, 24),
+              "00000000000000000103"
+              "0001");
 }
 
 TEST_F(InquiryTest, CreditSearchAnswersItsPendingInstallments) {
     add_client("00000001");
     add_product();
     std::vector<installments::Entry> entries{entry("20260115", '2', {{0, 1}})};
-    for (int i = 1; i <= 7; ++i) entries.push_back(entry("202602" + display(static_cast<uint64_t>(i), 2), '1', {{0, 10 * i}}));
+    for (int i = 1; i <= 7; ++i)
+        entries.push_back(entry("202602" + display(static_cast<uint64_t>(i), 2), '1', {{0, 10 * i}}));
     add_loan(LoanSpec{}, entries);
 
     std::string out = run(by_credit("000000000101"));
@@ -591,8 +603,8 @@ TEST_F(InquiryTest, EntryCountAsTheTableHoldsIt) {
     std::vector<installments::Entry> entries(1200, entry("20261115", '2', {{0, 1}}));
     entries.back() = entry("20261115", '1', {{0, 7}});
     add_loan(LoanSpec{}, entries);
-    const std::pair<const char*, const char*> cases[] = {
-        {"99999", "1200"}, {"01200", "1200"}, {"01199", "0000"}, {" 1200", "1200"}, {"0120A", "1200"}, {"0119 ", "0000"}};
+    const std::pair<const char*, const char*> cases[] = {{"99999", "1200"}, {"01200", "1200"}, {"01199", "0000"},
+                                                         {" 1200", "1200"}, {"0120A", "1200"}, {"0119 ", "0000"}};
     for (auto [count, number] : cases) {
         Suite::get().values()[std::string(installments::count_value)] = count;
         EXPECT_EQ(row(run(by_client("00000001")), 1, installment_row::size).substr(20, 4), number) << count;
@@ -699,7 +711,9 @@ TEST_F(InquiryTest, ShellTraceHoldsTheAnswerTheCallerGets) {
     std::string area = by_client("00000001");
     Consultar(area.data());
     EXPECT_EQ(result(area), "0000");
-    EXPECT_EQ(row(area, 1, installment_row::size).substr(0, 24), "00000000000000000101" "0001");
+    EXPECT_EQ(row(area, 1, installment_row::size).substr(0, 24),
+              "00000000000000000101"
+              "0001");
     const std::string trace = read_file("c:\\Zivuder-Salida.Txt");
     ASSERT_GE(trace.size(), inquiry::size);
     EXPECT_EQ(trace.substr(0, inquiry::size), area);

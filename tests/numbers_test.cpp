@@ -38,11 +38,11 @@ TEST(Numbers, DisplayFormsRoundTripAndEdgeCases) {
 }
 
 TEST(Numbers, NonDigitCharactersCountAsTheirLowFourBits) {
-    EXPECT_EQ(read_display("1 3"), 103u);   // a space counts 0
-    EXPECT_EQ(read_display("A9"), 19u);     // "A" is 0x41
-    EXPECT_EQ(read_display("J"), 0u);       // 0x4A: not 0-9, counts 0
+    EXPECT_EQ(read_display("1 3"), 103u);  // a space counts 0
+    EXPECT_EQ(read_display("A9"), 19u);    // "A" is 0x41
+    EXPECT_EQ(read_display("J"), 0u);      // 0x4A: not 0-9, counts 0
     EXPECT_EQ(as_digit('B'), '2');
-    EXPECT_EQ(as_digit('-'), '0');          // 0x2D
+    EXPECT_EQ(as_digit('-'), '0');  // 0x2D
 }
 
 TEST(Numbers, PackedDecimal) {
@@ -58,7 +58,7 @@ TEST(Numbers, PackedDecimal) {
 }
 
 TEST(Numbers, SumsKeepFifteenDigits) {
-    EXPECT_EQ(add15(kMax15, 1), 0);             // overflow: the low-order 15 digits of 10^15
+    EXPECT_EQ(add15(kMax15, 1), 0);  // overflow: the low-order 15 digits of 10^15
     EXPECT_EQ(add15(kMax15, 2), 1);
     EXPECT_EQ(add15(-kMax15, -2), -1);
     EXPECT_EQ(add15(5, -7), -2);

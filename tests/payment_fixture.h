@@ -33,10 +33,14 @@ inline constexpr std::string_view kProcessDate = "20240315";
 inline constexpr std::string_view kLogDirectory = "c:\\vorn\\sistemas\\log";
 
 inline const std::pair<std::string, std::string> kMessages[] = {
-    {"000006975", "PRESTAMO NO REGISTRADO"},      {"000008969", "PRESTAMO BLOQUEADO"},
-    {"000009267", "MONEDA NO REGISTRADA"},        {"000008320", "FECHA DE PROCESO ANTERIOR (225)"},
-    {"000008321", "FECHA DE PROCESO ANTERIOR (209)"}, {"000000792", "PRESTAMO NO ENCONTRADO"},
-    {"000009359", "MOVIMIENTOS MAYORES AL PAGO"}, {"000009360", "MOVIMIENTOS MENORES AL PAGO"},
+    {"000006975", "PRESTAMO NO REGISTRADO"},
+    {"000008969", "PRESTAMO BLOQUEADO"},
+    {"000009267", "MONEDA NO REGISTRADA"},
+    {"000008320", "FECHA DE PROCESO ANTERIOR (225)"},
+    {"000008321", "FECHA DE PROCESO ANTERIOR (209)"},
+    {"000000792", "PRESTAMO NO ENCONTRADO"},
+    {"000009359", "MOVIMIENTOS MAYORES AL PAGO"},
+    {"000009360", "MOVIMIENTOS MENORES AL PAGO"},
     {"000009394", "CAJA NO HABILITADA"},
 };
 
@@ -119,8 +123,8 @@ public:
         change(r);
         suite::Store& store = suite().store();
         std::string found;
-        store.get_equal(suite::files::loans, 0, std::string(kCompany) + std::string(kClientCode) + "00" +
-                                                    std::string(kLoanNumber), found);
+        store.get_equal(suite::files::loans, 0,
+                        std::string(kCompany) + std::string(kClientCode) + "00" + std::string(kLoanNumber), found);
         store.update(suite::files::loans, r.bytes());
     }
     static suite::SuiteRecord operation_code_record(std::string_view kind) {

@@ -21,8 +21,8 @@ const std::string kBegin = "01419", kEnd = "00020", kAbort = "00021";
 // The checks and reads of a request that passes them all, in order.
 const Routines kChainRoutines = {"sconr136", "Opera85", "OPERA84", "OCREA378", "OCLIA01", "OCREA38",
                                  "OCREA03",  "OPERA01", "Opera86", "SCONA05",  "TRANSAC"};
-const Routines kProcessingRoutines = {"OITFA03", "OCREA38",  "olavr02", "OCREA38", "OCREA03", "FCONA15",
-                                      "OCREA38", "OCRER111", "OCREA38", "OCREA64"};
+const Routines kProcessingRoutines = {"OITFA03", "OCREA38", "olavr02",  "OCREA38", "OCREA03",
+                                      "FCONA15", "OCREA38", "OCRER111", "OCREA38", "OCREA64"};
 
 Routines concat(std::initializer_list<Routines> parts) {
     Routines all;
@@ -73,12 +73,16 @@ TEST_F(PaymentTest, PaysTheInstallmentAndAnswersTheAppliedAmounts) {
     const std::string& in = records[0][28] == 'E' ? records[0] : records[1];
     const std::string& out = records[0][28] == 'E' ? records[1] : records[0];
     EXPECT_EQ(in.substr(32, 30), "000000" + std::string(24, '0'));
-    EXPECT_EQ(in.substr(79, 13), "0200" "000000000");
+    EXPECT_EQ(in.substr(79, 13),
+              "0200"
+              "000000000");
     EXPECT_EQ(in.substr(92, 50), pad("Registra Pago Cuota", 50));
     EXPECT_EQ(in.substr(142), sent.substr(0, 388) + std::string(7612, ' '));  // journaled after the blanking
     EXPECT_EQ(out.substr(0, 12), std::string(kCompany) + "0000" + "0018");
     EXPECT_EQ(out.substr(32, 30), "000001" + std::string(kClientCode) + std::string(kLoanNumber));
-    EXPECT_EQ(out.substr(79, 13), "0200" "077000001");
+    EXPECT_EQ(out.substr(79, 13),
+              "0200"
+              "077000001");
     EXPECT_EQ(out.substr(142), area_);
 
     EXPECT_EQ(read_file("c:\\Zivuder-Entrada-Pago-Cuota.Txt"), sent + kLineEnd);
@@ -108,14 +112,27 @@ TEST_F(PaymentTest, BuildsThePostingInputAndTheOlavr02RecordByteForByte) {
 
     std::string first(486, '0');
     const auto at = [](std::string& s, std::size_t o, std::string_view v) { s.replace(o, v.size(), v); };
-    at(first, 0, "09913" "001" "0" "01" "000000000000" "018" "018");
+    at(first, 0,
+       "09913"
+       "001"
+       "0"
+       "01"
+       "000000000000"
+       "018"
+       "018");
     at(first, 29, pad("CAJA CANAL KZV", 25));
-    at(first, 54, "00" "0001");
+    at(first, 54,
+       "00"
+       "0001");
     at(first, 60, std::string(kClientCode) + std::string(kLoanNumber));
     for (std::size_t o = 84; o < 220; o += 8) at(first, o, packed(0));
     at(first, 84, packed(kPostingAmount));
     at(first, 108, packed(kPostingAmount));
-    at(first, 220, "7" "0000000000000000" "000" + std::string(65, ' ') + "00000000000");
+    at(first, 220,
+       "7"
+       "0000000000000000"
+       "000" +
+           std::string(65, ' ') + "00000000000");
     for (std::size_t o = 316; o < 484; o += 8) at(first, o, packed(0));
     at(first, 372, packed(kPostingAmount));
     at(first, 404, packed(kPostingAmount));
@@ -132,7 +149,11 @@ TEST_F(PaymentTest, BuildsThePostingInputAndTheOlavr02RecordByteForByte) {
     std::string r(2312, ' ');
     at(r, 0, kCompany);
     at(r, 64, std::string(33, '0'));
-    at(r, 122, "018" "001" " " "00");
+    at(r, 122,
+       "018"
+       "001"
+       " "
+       "00");
     at(r, 309, amount15(150000) + std::string(30, '0'));
     for (std::size_t b = 0; b < 3; ++b) {
         const std::size_t o = 354 + 598 * b;
@@ -147,7 +168,9 @@ TEST_F(PaymentTest, BuildsThePostingInputAndTheOlavr02RecordByteForByte) {
 
     EXPECT_EQ(suite().values()["olavr02.texts"], "01" + pad("40112233", 18) + std::string(80, ' ') +
                                                      pad("PEREZ GOMEZ JUAN", 40) + pad("SAN ISIDRO", 40) +
-                                                     std::string(37, ' ') + "00" "00150");
+                                                     std::string(37, ' ') +
+                                                     "00"
+                                                     "00150");
     EXPECT_EQ(suite().values()["olavr02.currency"].substr(0, 7), "    001");
 }
 
@@ -214,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                       t.fault("Opera85", "0000003");
                       t.fault("Opera85", "0000002", std::nullopt, 2);
                   },
-                  "0005", "", {"sconr136", "Opera85", "Opera85"}},
+                  "0005",
+                  "",
+                  {"sconr136", "Opera85", "Opera85"}},
         ChainCase{"ReferenceNotFound", not_found("OCREA378"), "0005", "Referencia no esta registrada",
                   chain_to("OCREA378")},
         ChainCase{"ReferenceError", read_error("OCREA378"), "0005", "Error al leer tabla Ocrea378",
@@ -237,8 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Opera86Error", read_error("Opera86"), "0005", "", chain_to("Opera86")},
         ChainCase{"CheckNotFound", not_found("SCONA05"), "0003", "", chain_to("SCONA05", {"Sconr53"})},
         ChainCase{"CheckError", read_error("SCONA05"), "0003", "", chain_to("SCONA05")},
-        ChainCase{"BeginFails", [](PaymentTest& t) { t.fault("TRANSAC", "0000037", kBegin); }, "0005",
-                  "Error al iniciar transaccion", chain_to("TRANSAC"), {kBegin}}),
+        ChainCase{"BeginFails",
+                  [](PaymentTest& t) { t.fault("TRANSAC", "0000037", kBegin); },
+                  "0005",
+                  "Error al iniciar transaccion",
+                  chain_to("TRANSAC"),
+                  {kBegin}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentTest, RaisesTheCheckMessageThroughSconr53) {
@@ -369,7 +398,9 @@ const auto loan_read = [](int nth, const char* status, std::optional<std::string
     return [=](PaymentTest& t) { t.fault("OCREA38", status, "00005", nth, 1, text); };
 };
 const auto second_read = [](const char* routine, const char* status, std::optional<std::string> text = {}) {
-    return [=](PaymentTest& t) { t.fault(routine, status, std::nullopt, routine == std::string("OCREA03") ? 2 : 1, 1, text); };
+    return [=](PaymentTest& t) {
+        t.fault(routine, status, std::nullopt, routine == std::string("OCREA03") ? 2 : 1, 1, text);
+    };
 };
 const Routines kEnded = {kEnd}, kAborted = {kAbort};
 
@@ -384,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
         PostingCase{"FirstReReadError", loan_read(2, "0000002"), "0003", "Error al leer Ocrea38", kEnded, "OCREA38"},
         PostingCase{"ProductNotFound", second_read("OCREA03", "0000004"), "0005", "PRESTAMO NO REGISTRADO", kAborted,
                     "sconr53"},
-        PostingCase{"ProductError", second_read("OCREA03", "0000002", "FALLA OCREA03"), "0005", "FALLA OCREA03",
-                    kEnded, "OCREA03"},
+        PostingCase{"ProductError", second_read("OCREA03", "0000002", "FALLA OCREA03"), "0005", "FALLA OCREA03", kEnded,
+                    "OCREA03"},
         PostingCase{"CurrencyNotFound", second_read("FCONA15", "0000004"), "0005", "MONEDA NO REGISTRADA", kAborted,
                     "sconr53"},
         PostingCase{"CurrencyError", second_read("FCONA15", "0000002", "FALLA FCONA15"), "0005", "FALLA FCONA15",
@@ -545,7 +576,9 @@ TEST_F(PaymentTest, KeepsTheErrorLogInItsDirectoryWhateverTheReference) {
     EXPECT_EQ(result_code(), "0005");
     const auto logs = error_logs();
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].first, "Vorn-Pago-KZV-10203040" "______x_y_z_000000");
+    EXPECT_EQ(logs[0].first,
+              "Vorn-Pago-KZV-10203040"
+              "______x_y_z_000000");
     EXPECT_EQ(logs[0].second.substr(0, 20), pad(reference, 20));
     EXPECT_EQ(error_log_text(), "Referencia no esta registrada");
 }
@@ -615,10 +648,10 @@ TEST_F(MovementTest, ComparesTheMovementsWithThePostingAmount) {
         {"S", with(extra_2500, 0, 150000), "0000", ""},                             // P = sum
         {"S", with(extra_2500, 0, 147500), "0005", "MOVIMIENTOS MENORES AL PAGO"},
         {"S", with(extra_2500, 0, 160000), "0005", "MOVIMIENTOS MAYORES AL PAGO"},
-        {"N", with(with({}, 0, 100000), 13, 50000), "0000", ""},                  // 117 and 221 both count
-        {"N", with(with({}, 0, 150000), 6, 99999), "0000", ""},                   // 165 never counts
-        {" ", with(extra_2500, 0, 147500), "0000", ""},                           // a blank flag is not "S"
-        {"N", {}, "0005", "MOVIMIENTOS MENORES AL PAGO"},                         // no movement at all
+        {"N", with(with({}, 0, 100000), 13, 50000), "0000", ""},  // 117 and 221 both count
+        {"N", with(with({}, 0, 150000), 6, 99999), "0000", ""},   // 165 never counts
+        {" ", with(extra_2500, 0, 147500), "0000", ""},           // a blank flag is not "S"
+        {"N", {}, "0005", "MOVIMIENTOS MENORES AL PAGO"},         // no movement at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tax_flag) + " " + (c.amounts.empty() ? "none" : std::to_string(c.amounts[0])));
@@ -658,10 +691,10 @@ TEST_F(MovementTest, ReadsPastMovementsOfOtherOperationsAndDates) {
 TEST_F(MovementTest, GathersTheExtraAmountOfFlaggedItemsOfTheLoanOnly) {
     item_type("A001", "1");
     item_type("B002", "0");
-    item("010001", "A001", 2500);   // counts
-    item("010001", "B002", 9999);   // type not flagged
-    item("010001", "C003", 7777);   // type missing
-    item("010009", "A001", 100000); // another loan: the gathering stops here
+    item("010001", "A001", 2500);    // counts
+    item("010001", "B002", 9999);    // type not flagged
+    item("010001", "C003", 7777);    // type missing
+    item("010009", "A001", 100000);  // another loan: the gathering stops here
     item("020001", "A001", 100000);
     set_tax_flag("S");
     movement({152500});  // P + extra
@@ -691,15 +724,36 @@ TEST_F(MovementTest, PassesEachRoutineItsAccessKeyNumberAndSignedField) {
     ASSERT_EQ(result_code(), "0000");
     std::vector<std::string> seen;
     for (const auto& e : suite().log())
-        if (e.routine != "cancel") seen.push_back(e.routine + " " + e.access + " " + e.key_number + " " + e.signed_field);
-    const std::vector<std::string> expected = {
-        "sconr136   ",            "Opera85 00005 0000 00r",  "OPERA84 00002 0000 000",  "OCREA378 00005 0001 00r",
-        "OCLIA01 00005 0000 00r", "OCREA38 00005 0000 000",  "OCREA03 00005 0000 00r",  "OPERA01 00005 0000 00r",
-        "Opera86 00005 0000 00r", "SCONA05 00005 0000 00r",  "TRANSAC 01419 0000 00r",  "OITFA03 00005 0000 00r",
-        "OCREA38 00005 0000 00r", "olavr02   ",              "OCREA38 00001 0000 00r",  "OCREA03 00005 0000 00r",
-        "FCONA15 00005 0000 00r", "OCREA38 00005 0000 000",  "OCREA42 00009 0000 00r",  "OCREA01 00005 0000 00r",
-        "OCREA42 00006 0000 00r", "OCRER111   ",             "OCREA38 00005 0000 000",  "OCREA58 00009 0000 000",
-        "OCREA58 00006 0000 000", "OCREA64 00001 9999 000",  "TRANSAC 00020 9999 000",  "OPERA84 00002 0000 000"};
+        if (e.routine != "cancel")
+            seen.push_back(e.routine + " " + e.access + " " + e.key_number + " " + e.signed_field);
+    const std::vector<std::string> expected = {"sconr136   ",
+                                               "Opera85 00005 0000 00r",
+                                               "OPERA84 00002 0000 000",
+                                               "OCREA378 00005 0001 00r",
+                                               "OCLIA01 00005 0000 00r",
+                                               "OCREA38 00005 0000 000",
+                                               "OCREA03 00005 0000 00r",
+                                               "OPERA01 00005 0000 00r",
+                                               "Opera86 00005 0000 00r",
+                                               "SCONA05 00005 0000 00r",
+                                               "TRANSAC 01419 0000 00r",
+                                               "OITFA03 00005 0000 00r",
+                                               "OCREA38 00005 0000 00r",
+                                               "olavr02   ",
+                                               "OCREA38 00001 0000 00r",
+                                               "OCREA03 00005 0000 00r",
+                                               "FCONA15 00005 0000 00r",
+                                               "OCREA38 00005 0000 000",
+                                               "OCREA42 00009 0000 00r",
+                                               "OCREA01 00005 0000 00r",
+                                               "OCREA42 00006 0000 00r",
+                                               "OCRER111   ",
+                                               "OCREA38 00005 0000 000",
+                                               "OCREA58 00009 0000 000",
+                                               "OCREA58 00006 0000 000",
+                                               "OCREA64 00001 9999 000",
+                                               "TRANSAC 00020 9999 000",
+                                               "OPERA84 00002 0000 000"};
     EXPECT_EQ(seen, expected);
 }
 

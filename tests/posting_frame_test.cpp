@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/runtime.h"
 #include "shared/error_log.h"
 #include "shared/integration.h"
 #include "shared/journal.h"
 #include "shared/numbers.h"
-#include "runtime/runtime.h"
 #include "shared/session.h"
 #include "tests/suite_fixture.h"
 
@@ -18,7 +18,6 @@ extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
 
 namespace zivuder {
 namespace {
-
 
 // The storage such a program holds.
 struct FrameProgram {
@@ -77,7 +76,14 @@ TEST_F(PostingFrameTest, JournalRecordCarriesHeaderAndImage) {
     const auto rows = records(suite::files::journal);
     ASSERT_EQ(rows.size(), 1u);
     const std::string& r = rows[0];
-    EXPECT_EQ(r.substr(0, 32), "0001" "0000" "0018" "20240315" "10203040" "E" "000");
+    EXPECT_EQ(r.substr(0, 32),
+              "0001"
+              "0000"
+              "0018"
+              "20240315"
+              "10203040"
+              "E"
+              "000");
     EXPECT_EQ(r.substr(92, 50), std::string("Registra Pago Cuota") + std::string(31, ' '));
     EXPECT_EQ(r.substr(142), std::string(program.area.all()));
     const auto inserts = log_of("OPERA84");
@@ -248,7 +254,13 @@ TEST_F(PostingFrameTest, SecondWriteWithoutTheFirstKeepsTheCallersHead) {
     program.integration.integration_record();
     const auto rows = records(suite::files::integration);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].substr(18, 43), "OCREA38   " "20261226" "11223344" "01" "00000" "Opert01   ");
+    EXPECT_EQ(rows[0].substr(18, 43),
+              "OCREA38   "
+              "20261226"
+              "11223344"
+              "01"
+              "00000"
+              "Opert01   ");
 }
 
 TEST_F(PostingFrameTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {

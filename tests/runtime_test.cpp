@@ -151,12 +151,11 @@ TEST_P(CancelTest, NextCallStartsFromInitialValues) {
     EXPECT_EQ(area[0], '1');
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, CancelTest,
-                         ::testing::Values(CancelCase{"OCRER596", entry_of(&counter_ocrer596), "Ocrer596"},
-                                           CancelCase{"Zivuder-Prueba-KZV", entry_of(&counter_prueba),
-                                                      "ZIVUDER0PRUEBA0KZV"},
-                                           CancelCase{"Zivuder-Prueba-KZV", entry_of(&counter_prueba),
-                                                      "zivuder-prueba-kzv"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, CancelTest,
+    ::testing::Values(CancelCase{"OCRER596", entry_of(&counter_ocrer596), "Ocrer596"},
+                      CancelCase{"Zivuder-Prueba-KZV", entry_of(&counter_prueba), "ZIVUDER0PRUEBA0KZV"},
+                      CancelCase{"Zivuder-Prueba-KZV", entry_of(&counter_prueba), "zivuder-prueba-kzv"}));
 
 TEST_F(CancelTest, ModuleIsToldOfCancelsOfItsRoutines) {
     rt::load_library("ZivTestMod.dll");

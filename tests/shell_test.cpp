@@ -184,8 +184,8 @@ TEST_P(EveryOperationTest, NullAreaAnswersNullAreaWithoutTraceOrCall) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, EveryOperationTest,
                          ::testing::Values(kConsultar, kCallerAreaOperations[0], kCallerAreaOperations[1],
-                                           kCallerAreaOperations[2], kCallerAreaOperations[3],
-                                           kCallerAreaOperations[4], kCallerAreaOperations[5]),
+                                           kCallerAreaOperations[2], kCallerAreaOperations[3], kCallerAreaOperations[4],
+                                           kCallerAreaOperations[5]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MarkerCase {

@@ -47,18 +47,23 @@ constexpr std::size_t record_call(std::size_t key_areas) { return 3 + key_areas 
 
 struct RecordRoutineCase {
     const char* routine;
-    std::size_t declared;                  // what the suite's entry takes
-    std::vector<std::size_t> key_areas;    // the lengths the routine's list gives
-    std::vector<std::size_t> passed;       // the key areas the programs pass
+    std::size_t declared;                // what the suite's entry takes
+    std::vector<std::size_t> key_areas;  // the lengths the routine's list gives
+    std::vector<std::size_t> passed;     // the key areas the programs pass
 };
 
 TEST(SuiteParameters, EveryRecordRoutineTakesTheKeyAreasTheProgramsPass) {
     const ExtraAmount extra;
     const MovementCheck movements;
     const RecordRoutineCase cases[] = {
-        {"OCLIA01", parameters_of<OCLIA01>, {15, 30, 92, 52, 52, 132, 22, 22, 22, 22, 11, 49}, lengths(ClientKeyAreas{})},
-        {"OCREA38", parameters_of<OCREA38>,
-         {33, 30, 30, 41, 33, 33, 47, 38, 38, 15, 19, 22, 30, 38, 36, 38, 40, 22}, lengths(LoanKeyAreas{})},
+        {"OCLIA01",
+         parameters_of<OCLIA01>,
+         {15, 30, 92, 52, 52, 132, 22, 22, 22, 22, 11, 49},
+         lengths(ClientKeyAreas{})},
+        {"OCREA38",
+         parameters_of<OCREA38>,
+         {33, 30, 30, 41, 33, 33, 47, 38, 38, 15, 19, 22, 30, 38, 36, 38, 40, 22},
+         lengths(LoanKeyAreas{})},
         {"OCREA378", parameters_of<OCREA378>, {16}, {reference::key_area_size}},
         {"OCREA01", parameters_of<OCREA01>, {29}, lengths(extra.type_keys)},
         {"SCONA05", parameters_of<SCONA05>, {29}, {check::key_area_size}},
@@ -70,7 +75,9 @@ TEST(SuiteParameters, EveryRecordRoutineTakesTheKeyAreasTheProgramsPass) {
         {"OCREA42", parameters_of<OCREA42>, {33, 33}, lengths(extra.item_keys)},
         {"OCREA58", parameters_of<OCREA58>, {56, 56, 83, 38, 88, 42, 83, 56}, lengths(movements.keys)},
         {"OCREA64", parameters_of<OCREA64>, {}, {}},
-        {"OPERA84", parameters_of<OPERA84>, {45, 38},
+        {"OPERA84",
+         parameters_of<OPERA84>,
+         {45, 38},
          {decltype(Journal::search_key)::size, decltype(Journal::second_key)::size}},
         {"OITFA03", parameters_of<OITFA03>, {}, {}},
     };

@@ -28,9 +28,7 @@ struct Sb {
     char status[7];
     char key[4];
     char sign[3];
-    Sb() {
-        std::memset(this, ' ', sizeof *this);
-    }
+    Sb() { std::memset(this, ' ', sizeof *this); }
     void set(std::string_view a, std::string_view k = "0000", std::string_view s = "00r") {
         std::memcpy(access, a.data(), 5);
         std::memcpy(key, k.data(), 4);
@@ -301,7 +299,11 @@ TEST_P(SuiteRoutines, Ocrea42AndOcrea58ScanAlongTheirRecordKeys) {
     }
     EXPECT_EQ(seen, "00000001B01 00000001B02 00000002B01 ");
 
-    SuiteRecord(files::movements).text(movement::key, "000100000001010001000100000120261226" "00000000001").add();
+    SuiteRecord(files::movements)
+        .text(movement::key,
+              "000100000001010001000100000120261226"
+              "00000000001")
+        .add();
     rec = buffer(movement::size);
     rec.replace(0, 83, std::string(83, '0'));
     rec.replace(0, 36, "000100000001010001000100000120261226");
@@ -577,8 +579,8 @@ TEST_P(SuiteRoutines, FaultOnTheNthCallForAnAccessCodeAnswersItsStatusAndDoesNoW
     Suite::get().add_fault(f);
     std::string statuses;
     for (int i = 0; i < 4; ++i) {
-        std::string j = journal_record("000000010100010001000001", "20261226", "1000000" + std::to_string(i), 'E',
-                                       "000000000");
+        std::string j =
+            journal_record("000000010100010001000001", "20261226", "1000000" + std::to_string(i), 'E', "000000000");
         sb.set("00002", "0000", "000");
         opera84(j, journal_keys);
         statuses += sb.st() + " ";
@@ -630,7 +632,8 @@ TEST_P(SuiteRoutines, AFaultedComputationLeavesTheTableAndSaysSoInTheLog) {
     f.times = 1;
     Suite::get().add_fault(f);
     char mode[2] = {'1', '2'};
-    std::string client_rec = buffer(client::size), product = buffer(credit_product::size), loan_rec = buffer(loan::size);
+    std::string client_rec = buffer(client::size), product = buffer(credit_product::size),
+                loan_rec = buffer(loan::size);
     std::string table = buffer(installment_table::size);
     common.put(common::process_date, "20261226");
     common.put(common::second_date, "20261226");

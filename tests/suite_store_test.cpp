@@ -29,8 +29,8 @@ protected:
             store = open_memory_store();
         }
         store->define(items);
-        for (const auto& r : {rec("0003", "B1", "ccc"), rec("0001", "A1", "aaa"), rec("0005", "A1", "eee"),
-                              rec("0002", "B1", "bbb")})
+        for (const auto& r :
+             {rec("0003", "B1", "ccc"), rec("0001", "A1", "aaa"), rec("0005", "A1", "eee"), rec("0002", "B1", "bbb")})
             ASSERT_EQ(store->insert("items", r), btr::success);
     }
     // Codes of a scan along a path: start with get greater or equal, then get next to the end.
@@ -137,15 +137,32 @@ TEST_P(StoreContract, EndKeepsTheWrites) {
 
 TEST_P(StoreContract, KeysCompareAsUnsignedBytes) {
     // Bytes above 0x7f sort after every text byte, and a zero byte before it.
-    ASSERT_EQ(store->insert("items", rec(std::string("\xff""001", 4), "B1", "hi")), btr::success);
-    ASSERT_EQ(store->insert("items", rec(std::string("\x00""001", 4), "B1", "lo")), btr::success);
-    ASSERT_EQ(store->insert("items", rec(std::string("\x80""001", 4), "B1", "mid")), btr::success);
+    ASSERT_EQ(store->insert("items", rec(std::string("\xff"
+                                                     "001",
+                                                     4),
+                                         "B1", "hi")),
+              btr::success);
+    ASSERT_EQ(store->insert("items", rec(std::string("\x00"
+                                                     "001",
+                                                     4),
+                                         "B1", "lo")),
+              btr::success);
+    ASSERT_EQ(store->insert("items", rec(std::string("\x80"
+                                                     "001",
+                                                     4),
+                                         "B1", "mid")),
+              btr::success);
     std::string order, r;
     for (int s = store->get_greater_or_equal("items", 0, std::string(4, '\0'), r); s == btr::success;
          s = store->get_next("items", r))
         order += r.substr(6, 3) + " ";
     EXPECT_EQ(order, "lo  aaa bbb ccc eee mid hi  ");
-    EXPECT_EQ(store->get_equal("items", 0, std::string("\x80""001", 4), r), btr::success);
+    EXPECT_EQ(store->get_equal("items", 0,
+                               std::string("\x80"
+                                           "001",
+                                           4),
+                               r),
+              btr::success);
     EXPECT_EQ(r.substr(6, 3), "mid");
 }
 

@@ -40,13 +40,13 @@ protected:
     Outcome run(const std::string& tool, const std::string& arguments, const std::string& input = "") const {
         const auto in = work_ / "stdin";
         std::ofstream(in, std::ios::binary) << input;
-        const std::string command =
-            "'" + (bin_ / tool).string() + "' " + arguments + " <'" + in.string() + "' 2>&1";
+        const std::string command = "'" + (bin_ / tool).string() + "' " + arguments + " <'" + in.string() + "' 2>&1";
         Outcome o;
         FILE* p = popen(command.c_str(), "r");
         if (!p) return o;
         std::array<char, 4096> buffer;
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0;) o.output.append(buffer.data(), n);
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0;)
+            o.output.append(buffer.data(), n);
         const int status = pclose(p);
         o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return o;
@@ -89,9 +89,9 @@ TEST_F(Tools, ZivuderCallRefusesWhatIsNotOneRequest) {
     }
     // The longest request, on standard input or in a file, is taken: the call
     // gets as far as loading the library, which is not there.
-    for (const std::string& arguments : {std::string("--library /nonexistent/lib.so Consultar"),
-                                         "--library /nonexistent/lib.so Consultar '" +
-                                             file("request.txt", std::string(8000, '0') + "\r\n") + "'"}) {
+    for (const std::string& arguments :
+         {std::string("--library /nonexistent/lib.so Consultar"),
+          "--library /nonexistent/lib.so Consultar '" + file("request.txt", std::string(8000, '0') + "\r\n") + "'"}) {
         const Outcome o = run("zivuder-call", arguments, std::string(8000, '0'));
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.output.rfind("zivuder-call: cannot load /nonexistent/lib.so", 0), 0u) << o.output;
@@ -110,8 +110,7 @@ TEST_F(Tools, ZivuderSeedRefusesAnythingButANewFile) {
         {"two paths", "a b", 2, "usage: zivuder-seed DB-PATH\n"},
         {"empty path", "''", 2, "zivuder-seed: DB-PATH must name a file, not \"\"\n"},
         {"memory", ":memory:", 2, "zivuder-seed: DB-PATH must name a file, not \":memory:\"\n"},
-        {"existing file", "'" + existing + "'", 1,
-         "zivuder-seed: " + existing + " already exists; remove it first\n"},
+        {"existing file", "'" + existing + "'", 1, "zivuder-seed: " + existing + " already exists; remove it first\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,8 +24,13 @@ namespace {
 
 constexpr std::size_t kAreaSize = 8000;
 constexpr std::array<std::string_view, 7> kOperations = {
-    "Consultar",           "RegistrarPago",       "RegistrarCancel",           "RegistrarExtorno",
-    "ConsultarDesembolso", "RegistrarDesembolso", "RegistrarExtornoDesembolso",
+    "Consultar",
+    "RegistrarPago",
+    "RegistrarCancel",
+    "RegistrarExtorno",
+    "ConsultarDesembolso",
+    "RegistrarDesembolso",
+    "RegistrarExtornoDesembolso",
 };
 
 #if defined(_WIN32)
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
 
     std::string_view answer(area.data(), area.size());
     while (!answer.empty() && answer.back() == ' ') answer.remove_suffix(1);
-    std::cout << answer << "\n" << "returned: " << returned << "\n";
+    std::cout << answer << "\n"
+              << "returned: " << returned << "\n";
     return 0;
 }

@@ -31,8 +31,8 @@ std::size_t gnu_hash_symbol_count(const std::uint32_t* table) {
     const std::uint32_t buckets = table[0];
     const std::uint32_t symbol_offset = table[1];
     const std::uint32_t bloom_size = table[2];
-    const auto* bucket = reinterpret_cast<const std::uint32_t*>(
-        reinterpret_cast<const ElfW(Addr)*>(table + 4) + bloom_size);
+    const auto* bucket =
+        reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const ElfW(Addr)*>(table + 4) + bloom_size);
     const std::uint32_t* chain = bucket + buckets;
     std::uint32_t last = 0;
     for (std::uint32_t i = 0; i < buckets; ++i) last = bucket[i] > last ? bucket[i] : last;
@@ -43,7 +43,7 @@ std::size_t gnu_hash_symbol_count(const std::uint32_t* table) {
 
 // Visits the defined, exported symbols of one loaded object from its dynamic
 // section.
-void visit_dynamic(ElfW(Addr) base, const ElfW(Dyn)* dynamic, const Visit& visit) {
+void visit_dynamic(ElfW(Addr) base, const ElfW(Dyn) * dynamic, const Visit& visit) {
     if (dynamic == nullptr) return;
     const ElfW(Sym)* symbols = nullptr;
     const char* strings = nullptr;
@@ -72,7 +72,7 @@ void visit_dynamic(ElfW(Addr) base, const ElfW(Dyn)* dynamic, const Visit& visit
     }
 }
 
-const ElfW(Dyn)* dynamic_of(const dl_phdr_info* info) {
+const ElfW(Dyn) * dynamic_of(const dl_phdr_info* info) {
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         if (info->dlpi_phdr[i].p_type == PT_DYNAMIC) {
             return reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
@@ -104,9 +104,7 @@ void for_each_export(Module module, const Visit& visit) {
 
 void* find_global_symbol(const char* name) { return dlsym(RTLD_DEFAULT, name); }
 
-void for_each_global_export(const Visit& visit) {
-    dl_iterate_phdr(visit_object, const_cast<Visit*>(&visit));
-}
+void for_each_global_export(const Visit& visit) { dl_iterate_phdr(visit_object, const_cast<Visit*>(&visit)); }
 
 std::vector<std::string> module_candidates(std::string_view file_name, const std::string& directory) {
     const std::string prefix = directory.empty() ? std::string() : directory + "/";
@@ -161,8 +159,13 @@ LocalTime local_time() {
     std::tm tm{};
     const std::time_t seconds = now.tv_sec;
     ::localtime_r(&seconds, &tm);
-    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                     tm.tm_min,         tm.tm_sec,     static_cast<int>(now.tv_usec / 10000)};
+    return LocalTime{tm.tm_year + 1900,
+                     tm.tm_mon + 1,
+                     tm.tm_mday,
+                     tm.tm_hour,
+                     tm.tm_min,
+                     tm.tm_sec,
+                     static_cast<int>(now.tv_usec / 10000)};
 }
 
 std::string environment(const char* name) {

@@ -24,9 +24,7 @@ HMODULE this_module() {
     return module;
 }
 
-bool has_directory_part(std::string_view name) {
-    return name.find_first_of("\\/:") != std::string_view::npos;
-}
+bool has_directory_part(std::string_view name) { return name.find_first_of("\\/:") != std::string_view::npos; }
 
 // "c:\dir\file" or "\\server\share\file".
 bool is_absolute(std::string_view path) {
@@ -173,8 +171,6 @@ std::string environment(const char* name) {
     return value;
 }
 
-[[noreturn]] void exit_process(int32_t value) {
-    std::exit(value);
-}
+[[noreturn]] void exit_process(int32_t value) { std::exit(value); }
 
 }  // namespace zivuder::rt::platform

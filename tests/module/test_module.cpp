@@ -18,9 +18,7 @@ TEST_MODULE_EXPORT int32_t MixedCaseRoutine(void*) { return 11; }
 TEST_MODULE_EXPORT int32_t Sconr53() { return 1; }
 TEST_MODULE_EXPORT int32_t sconr53() { return 2; }
 
-TEST_MODULE_EXPORT void zivuder_on_cancel(const char* name) {
-    std::strncpy(last_cancel, name, sizeof last_cancel - 1);
-}
+TEST_MODULE_EXPORT void zivuder_on_cancel(const char* name) { std::strncpy(last_cancel, name, sizeof last_cancel - 1); }
 
 // Copies the name of the last routine cancelled into `out` (64 bytes).
 TEST_MODULE_EXPORT int32_t zivtestmod_last_cancel(void* out) {

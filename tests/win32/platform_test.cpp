@@ -65,8 +65,8 @@ TEST(Win32ClockTest, LocalDateAndTimeToTheHundredth) {
     const rt::platform::LocalTime t = rt::platform::local_time();
     GetLocalTime(&after);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.hundredths);
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                  t.hundredths);
     EXPECT_LE(digits_of(before), text);
     EXPECT_LE(text, digits_of(after));
 }
@@ -75,8 +75,8 @@ TEST(Win32ClockTest, LocalDateAndTimeToTheHundredth) {
 
 constexpr DWORD kImageSize = 0x400;
 constexpr LONG kNtHeaders = 0x40;
-constexpr DWORD kFirstName = 0x300;  // "Alpha"
-constexpr DWORD kSecondName = 0x310; // "beta"
+constexpr DWORD kFirstName = 0x300;     // "Alpha"
+constexpr DWORD kSecondName = 0x310;    // "beta"
 constexpr DWORD kUnterminated = 0x3F0;  // "x" to the image's end
 
 struct ExportCase {
