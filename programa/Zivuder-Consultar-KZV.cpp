@@ -91,7 +91,7 @@ private:
     Record<3> currency_code_;
     bool first_pending_added_ = false;
 
-    Bytes image() { return Bytes(journal_.record.data() + journal::image.offset, journal::image.length); }
+    Bytes image() { return journal_.image(); }
     bool one_installment_rows() const { return area_.is(inquiry::request_code, inquiry::one_installment_request); }
     std::size_t row_length() const { return one_installment_rows() ? installment_row::size : loan_row::size; }
     Bytes row(int n) {

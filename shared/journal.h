@@ -51,6 +51,8 @@ struct Journal {
     Record<journal::search_key_size> search_key;
     Record<journal::second_key_size> second_key;
     Bytes header() { return record.view(); }
+    // The message image: for the programs whose working area it is.
+    Bytes image() { return Bytes(record.data() + journal::image.offset, journal::image.length); }
 };
 
 // How a program writes its journal.

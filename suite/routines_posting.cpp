@@ -28,22 +28,15 @@
 #include "shared/numbers.h"
 #include "shared/posting_input.h"
 #include "shared/suite_records.h"
-#include "suite/demo.h"
 #include "suite/files.h"
+#include "suite/operation_numbers.h"
 #include "suite/routines.h"
 #include "suite/suite.h"
 
 namespace zivuder::suite {
 namespace {
 
-constexpr std::string_view kOperationNumbers = "operation_numbers";
-constexpr std::size_t kCounterSize = 10;
-constexpr Field kCounterCompany{0, 4};
-constexpr Field kCounterNumber{4, 6};
 constexpr Field kMovementSequence{36, 5};  // keeps several movements of one posting apart
-
-const FileRegistration counter_file{
-    FileDef{std::string(kOperationNumbers), kCounterSize, {KeyPath{{kCounterCompany}, true}}}};
 
 std::vector<int64_t> numbers(const std::string& text) {
     std::vector<int64_t> out;
@@ -51,20 +44,6 @@ std::vector<int64_t> numbers(const std::string& text) {
     int64_t v = 0;
     while (in >> v) out.push_back(v);
     return out;
-}
-
-std::string next_operation_number(Store& store, std::string_view company) {
-    std::string counter;
-    const bool known = store.get_equal(kOperationNumbers, 0, company, counter) == btr::success;
-    uint64_t next = 1;
-    if (known) next = read_display(Bytes(counter.data(), counter.size()), kCounterNumber) % 1'000'000 + 1;
-    if (!known) counter.assign(kCounterSize, ' ');
-    Bytes c(counter.data(), counter.size());
-    c.put(kCounterCompany, company);
-    write_display(c, kCounterNumber, next);
-    const int s = known ? store.update(kOperationNumbers, counter) : store.insert(kOperationNumbers, counter);
-    if (s != btr::success) throw std::runtime_error("operation number counter status " + std::to_string(s));
-    return c.str(kCounterNumber);
 }
 
 void write_movements(Store& store, const Bytes& input, const Bytes& common, std::string_view operation_number,
@@ -123,17 +102,6 @@ void post(PlainCall& call, char* input_bytes) {
     common.spaces(common::suite_error_text);
     call.note("operation " + number);
 }
-
-// Demo: the counter of company "0001" starts at 000100, so demo operations are
-// told apart from the tests' at a glance.
-void seed_operation_numbers(Suite&) {
-    std::string counter(kCounterSize, ' ');
-    const Bytes c(counter.data(), counter.size());
-    c.put(kCounterCompany, "0001");
-    c.put(kCounterNumber, "000100");
-    Suite::get().store().insert(kOperationNumbers, counter);
-}
-const DemoRegistration operation_numbers{"operation_numbers", seed_operation_numbers};
 
 }  // namespace
 }  // namespace zivuder::suite
