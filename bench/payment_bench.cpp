@@ -18,7 +18,7 @@
 
 #include "runtime/runtime.h"
 #include "shared/field.h"
-#include "shared/payment_family.h"
+#include "shared/payment_request.h"
 #include "suite/demo.h"
 #include "suite/suite.h"
 

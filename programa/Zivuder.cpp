@@ -10,6 +10,7 @@
 #include "runtime/runtime.h"
 #include "shared/field.h"
 #include "shared/suite_modules.h"
+#include "shared/trace.h"
 
 namespace zivuder {
 namespace {
@@ -18,7 +19,6 @@ constexpr std::size_t kAreaSize = 8000;
 // The request head every operation keeps in its copy; the rest is blanked.
 constexpr std::size_t kRequestHead = 46;
 constexpr std::string_view kShellName = "Zivuder";
-constexpr std::string_view kMarker = "c:\\zivuder.pista";
 
 struct Operation {
     std::string_view entry;         // exported name
@@ -28,8 +28,8 @@ struct Operation {
     bool answers_in_copy;           // program works on the request copy, handed back afterwards
 };
 
-constexpr std::string_view kInput = "c:\\Zivuder-Input.Txt";
-constexpr std::string_view kOutput = "c:\\Zivuder-Output.Txt";
+constexpr std::string_view kInput = kShellInputTrace;
+constexpr std::string_view kOutput = kShellOutputTrace;
 
 constexpr std::array<Operation, 7> kOperations = {{
     {"Consultar", "Zivuder-Consultar-KZV", "c:\\Zivuder-Entrada.Txt", "c:\\Zivuder-Salida.Txt", true},
@@ -43,10 +43,6 @@ constexpr std::array<Operation, 7> kOperations = {{
 
 class Zivuder : public rt::Program {
 public:
-    ~Zivuder() override {
-        if (pista_.is_open()) pista_.close();
-    }
-
     // Only reached by a call of the shell by name with an area; the shell does
     // nothing with it beyond its set-up.
     int32_t run(char*) override { return module_entry(); }
@@ -78,22 +74,8 @@ private:
     // flag remains to mark it.
     void set_up() { set_up_done_ = true; }
 
-    // Writes the request copy as the one record of `name` while the marker
-    // file exists. Statuses are kept, never acted on.
-    void trace(std::string_view name) {
-        file_name_.view().put(Field{0, 42}, kMarker);
-        existence_result_ = rt::check_file_exist(file_name_.data(), file_details_.data());
-        if (existence_result_ != 0) return;
-        file_name_.view().put(Field{0, 42}, name);
-        pista_.open_output(file_name_.all());
-        keep_status();
-        pista_.write(request_copy_.data(), kAreaSize);
-        keep_status();
-        pista_.close();
-        keep_status();
-    }
-
-    void keep_status() { std::memcpy(file_status_.data(), pista_.status(), file_status_.size()); }
+    // The request copy as the one record of `name`, while the marker file exists.
+    void trace(std::string_view name) { trace_.write(kShellMarker, name, request_copy_.data()); }
 
     // The answer copy takes the request copy position by position, then goes
     // whole over the caller's area.
@@ -108,11 +90,7 @@ private:
     Record<kAreaSize> request_copy_;
     Record<kAreaSize> answer_copy_;
     std::size_t copy_counter_ = 0;
-    rt::LineFile pista_;
-    Record<42> file_name_;
-    std::array<char, 2> file_status_{' ', ' '};
-    std::array<char, 16> file_details_{};
-    int16_t existence_result_ = 0;
+    Trace trace_;
     int32_t return_value_ = 0;
     bool set_up_done_ = false;
 };

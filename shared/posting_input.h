@@ -1,13 +1,11 @@
-// The records a posting program builds for the suite's posting: the posting
-// input (olavr02 sees its first fill, OCRER111 its second), the olavr02 record
-// and the ten olavr02 texts. Bytes the tables do not name are passed as the
-// program's storage holds them.
+// The posting input: the 486-byte record every posting program fills for
+// olavr02 and the posting routines (OCRER111, OCRER112, OCRER714, OCRER715),
+// the olavr02 record, and the loan number display the fills take groups from.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
 #include "shared/field.h"
-#include "shared/payment_family.h"
 
 namespace zivuder {
 
@@ -50,16 +48,6 @@ inline constexpr Field byte_484 = f<484, 1>;
 inline constexpr Field byte_485 = f<485, 1>;
 }  // namespace posting_input
 
-// The loan number as the check chain displays it: "GG-GGGG GGGG/GGGGGG".
-namespace loan_number_display {
-inline constexpr std::size_t size = 19;
-inline constexpr Field group_1 = field_in<size>(0, 2);
-inline constexpr Field group_2 = field_in<size>(3, 4);
-inline constexpr Field group_3 = field_in<size>(8, 4);
-inline constexpr Field group_4 = field_in<size>(13, 6);
-}  // namespace loan_number_display
-void build_loan_number_display(const Bytes& loan, const Bytes& display);
-
 namespace olavr02 {
 inline constexpr std::size_t size = 2312;
 template <std::size_t O, std::size_t L>
@@ -74,39 +62,13 @@ inline constexpr std::size_t block_size = 598;
 inline constexpr Field loan_key = f<2248, 30>;
 }  // namespace olavr02
 
-// What the fills take from the records the check chain read.
-struct PostingSources {
-    Bytes operation_code;
-    Bytes check;
-    Bytes client;
-    Bytes loan;
-    Bytes loan_number;  // the loan number display
-};
-
-// The first fill (what olavr02 sees): every byte "0" first, then the table.
-void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount);
-// The second fill (what OCRER111 sees): bytes 74-485 again, 0-73 as they stand.
-void fill_posting_input_second(const Bytes& input, const PostingSources& from, int64_t posting_amount);
-void fill_olavr02_record(const Bytes& record, const PostingSources& from, int64_t posting_amount);
-
-// The ten texts passed after the olavr02 record; (3), (4), (7) and (8) are never set.
-struct Olavr02Texts {
-    Record<2> document_type;
-    Record<18> document;
-    Record<40> text_3, text_4, name, text_6;
-    Record<35> text_7;
-    Record<2> text_8, zeros;
-    Record<5> text_10;
-    void fill(const Bytes& client);
-    template <class F>
-    auto with(F&& f) {
-        return f(document_type.data(), document.data(), text_3.data(), text_4.data(), name.data(), text_6.data(),
-                 text_7.data(), text_8.data(), zeros.data(), text_10.data());
-    }
-};
-
-// The six answer amounts from the applied amounts: absolute values of single
-// amounts and of sums formed with their signs.
-void answer_applied_amounts(const Bytes& input, char* area, const AnswerAmountFields& fields);
+// The loan number as the check chain displays it: "GG-GGGG GGGG/GGGGGG".
+namespace loan_number_display {
+inline constexpr std::size_t size = 19;
+inline constexpr Field group_1 = field_in<size>(0, 2);
+inline constexpr Field group_2 = field_in<size>(3, 4);
+inline constexpr Field group_3 = field_in<size>(8, 4);
+inline constexpr Field group_4 = field_in<size>(13, 6);
+}  // namespace loan_number_display
 
 }  // namespace zivuder

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shared/common_area.h"
+#include "shared/status_block.h"
 
 namespace zivuder {
 

@@ -24,4 +24,7 @@ inline constexpr std::array<std::string_view, 54> kModuleLibraries = {
 inline constexpr std::size_t kSuiteModuleCount = kModuleLibraries.size() - 1;
 inline constexpr const std::string_view* suite_modules_begin() { return kModuleLibraries.data() + 1; }
 
+// Loads the suite's 53 by file name; the outcome of each load is not examined.
+void load_suite_modules();
+
 }  // namespace zivuder

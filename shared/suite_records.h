@@ -63,9 +63,15 @@ ZIVUDER_RECORD_FIELD(client_code, 4, 8);
 ZIVUDER_RECORD_FIELD(client_and_loan, 4, 24);
 ZIVUDER_RECORD_FIELD(loan_number, 12, 16);
 ZIVUDER_RECORD_FIELD(credit_number, 28, 12);
-// The separate key parameter of a read by reference: company code + 12 digits.
 inline constexpr std::size_t key_area_size = 16;
 }  // namespace reference
+
+// The separate key parameter of a read by reference: company code + 12 digits.
+namespace reference_key {
+inline constexpr std::size_t size = reference::key_area_size;
+ZIVUDER_RECORD_FIELD(company_code, 0, 4);
+ZIVUDER_RECORD_FIELD(number, 4, 12);
+}  // namespace reference_key
 
 // Credit product record (OCREA03).
 namespace credit_product {
@@ -134,7 +140,7 @@ ZIVUDER_RECORD_FIELD(tax_flag, 115, 1);
 namespace loan_item {
 inline constexpr std::size_t size = 71;
 ZIVUDER_RECORD_FIELD(company_code, 0, 4);
-ZIVUDER_RECORD_FIELD(key, 0, 34);
+ZIVUDER_RECORD_FIELD(key, 0, 33);         // the key the item scan runs along
 ZIVUDER_RECORD_FIELD(client_key, 0, 12);  // company code and client code
 ZIVUDER_RECORD_FIELD(client_code, 4, 8);
 ZIVUDER_RECORD_FIELD(loan_groups, 12, 6);  // loan number groups 1 and 2
@@ -162,7 +168,7 @@ inline constexpr std::size_t key_area_size = 29;
 namespace movement {
 inline constexpr std::size_t size = 267;
 ZIVUDER_RECORD_FIELD(company_code, 0, 4);
-ZIVUDER_RECORD_FIELD(key, 0, 83);
+ZIVUDER_RECORD_FIELD(key, 0, 83);         // the key the movement scan runs along
 ZIVUDER_RECORD_FIELD(client_key, 0, 12);  // company code and client code
 ZIVUDER_RECORD_FIELD(client_code, 4, 8);
 ZIVUDER_RECORD_FIELD(loan_number, 12, 16);

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "shared/integration.h"
+#include "shared/common_area.h"
+#include "shared/integration_record.h"
 #include "shared/numbers.h"
 #include "suite/files.h"
 #include "suite/routines.h"

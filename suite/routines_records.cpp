@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared/journal.h"
+#include "shared/journal_record.h"
 #include "shared/suite_records.h"
 #include "suite/files.h"
 #include "suite/record_routine.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "shared/common_area.h"
-#include "shared/integration.h"
+#include "shared/integration_record.h"
 #include "shared/numbers.h"
 #include "suite/files.h"
 #include "suite/routines.h"

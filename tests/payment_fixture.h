@@ -15,7 +15,7 @@
 
 #include "shared/journal.h"
 #include "shared/numbers.h"
-#include "shared/payment_family.h"
+#include "shared/payment_request.h"
 #include "shared/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"

@@ -12,6 +12,7 @@
 #include "shared/journal.h"
 #include "shared/numbers.h"
 #include "shared/session.h"
+#include "shared/transaction_bracket.h"
 #include "tests/suite_fixture.h"
 
 extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
@@ -311,7 +312,7 @@ TEST_F(BracketTest, EndsOwnTransactionWhenTheSuiteErrorFlagIsZero) {
     program.start();
     ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
     EXPECT_EQ(program.common.text(common::transaction_state_flag), "2");
-    EXPECT_FALSE(program.bracket.finish(program.common, program.sb, program.calls));
+    EXPECT_EQ(program.bracket.finish(program.common, program.sb, program.calls), Closing::ended);
     EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020"}));
     EXPECT_EQ(program.common.text(common::transaction_state_flag), "0");
     EXPECT_FALSE(the_suite().store().in_transaction());
@@ -334,7 +335,7 @@ TEST_F(BracketTest, FailedEndIsFollowedByAnAbortAndReported) {
     program.start();
     ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
     fault("TRANSAC", "0000039", "00020", 1, kEveryCall);
-    EXPECT_TRUE(program.bracket.finish(program.common, program.sb, program.calls));
+    EXPECT_EQ(program.bracket.finish(program.common, program.sb, program.calls), Closing::end_failed);
     EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00020", "00021"}));
     EXPECT_FALSE(the_suite().store().in_transaction());
 }
@@ -343,7 +344,7 @@ TEST_F(BracketTest, AbortsOwnTransactionOnASuiteError) {
     program.start();
     ASSERT_TRUE(program.bracket.begin(program.common, program.sb, program.calls));
     program.common.put(common::suite_error_flag, "1");
-    EXPECT_FALSE(program.bracket.finish(program.common, program.sb, program.calls));
+    EXPECT_EQ(program.bracket.finish(program.common, program.sb, program.calls), Closing::aborted);
     EXPECT_EQ(transac_accesses(), (std::vector<std::string>{"01419", "00021"}));
 }
 

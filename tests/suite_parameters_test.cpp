@@ -11,10 +11,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "shared/extra_amount.h"
 #include "shared/journal.h"
 #include "shared/key_areas.h"
-#include "shared/payment_family.h"
-#include "shared/posting_input.h"
+#include "shared/movement_check.h"
+#include "shared/posting_fill.h"
 #include "shared/suite_records.h"
 #include "suite/files.h"
 #include "suite/routines.h"

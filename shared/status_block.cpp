@@ -1,4 +1,4 @@
-#include "shared/common_area.h"
+#include "shared/status_block.h"
 
 #include <cstring>
 

@@ -1,0 +1,139 @@
+#include "shared/posting_fill.h"
+
+#include "shared/numbers.h"
+#include "shared/suite_records.h"
+
+namespace zivuder {
+
+void build_loan_number_display(const Bytes& loan, const Bytes& display) {
+    display.copy(loan_number_display::group_1, loan, loan::loan_group_1);
+    display.put({2, 1}, "-");
+    display.copy(loan_number_display::group_2, loan, loan::loan_group_2);
+    display.put({7, 1}, " ");
+    display.copy(loan_number_display::group_3, loan, loan::loan_group_3);
+    display.put({12, 1}, "/");
+    display.copy(loan_number_display::group_4, loan, loan::loan_group_4);
+}
+
+namespace {
+
+void put_loan_groups_3_4(const Bytes& input, const PostingSources& from) {
+    input.copy(posting_input::loan_group_3, from.loan_number, loan_number_display::group_3);
+    input.copy(posting_input::loan_group_4, from.loan_number, loan_number_display::group_4);
+}
+
+// Bytes 84-485 as both fills leave them, but for the amounts only olavr02 sees.
+void fill_posting_input_tail(const Bytes& input, const PostingSources& from, int64_t posting_amount) {
+    write_packed15(input, posting_input::posting_amount, posting_amount);
+    for (std::size_t k = 0; k < posting_input::packed_count; ++k)
+        write_packed15(input.at({posting_input::first_packed + 8 * k, 8}), 0);
+    input.copy(posting_input::operation_byte_66, from.operation_code, operation_code::byte_66);
+    input.fill(posting_input::zeros_221, '0');
+    input.fill(posting_input::zeros_237, '0');
+    input.spaces(posting_input::spaces_240);
+    input.fill(posting_input::zeros_305, '0');
+    for (std::size_t k = 0; k < posting_input::applied_count; ++k) write_packed15(input, posting_input::applied(k), 0);
+    input.put(posting_input::byte_484, "V");
+    input.put(posting_input::byte_485, "B");
+}
+
+}  // namespace
+
+void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount) {
+    input.fill('0');
+    input.copy(posting_input::operation_code, from.operation_code, operation_code::code);
+    input.copy(posting_input::operation_field_34, from.operation_code, operation_code::field_34);
+    input.put(posting_input::zero_8, "0");
+    input.copy(posting_input::operation_kind, from.operation_code, operation_code::kind);
+    input.fill(posting_input::operation_numbers, '0');
+    input.copy(posting_input::check_field_4, from.check, check::field_4);
+    input.copy(posting_input::check_field_72, from.check, check::field_72);
+    input.copy(posting_input::check_field_7, from.check, check::field_7);
+    input.put(posting_input::zeros_54, "00");
+    input.copy(posting_input::company_code, from.operation_code, operation_code::company_code);
+    input.copy(posting_input::client_code, from.client, client::client_code);
+    input.copy(posting_input::loan_group_1, from.loan_number, loan_number_display::group_1);
+    input.copy(posting_input::loan_group_2, from.loan_number, loan_number_display::group_2);
+    put_loan_groups_3_4(input, from);
+    fill_posting_input_tail(input, from, posting_amount);
+    // What olavr02 is shown beyond what is posted.
+    write_packed15(input, posting_input::amount_108, posting_amount);
+    write_packed15(input, posting_input::applied_at(372), posting_amount);
+    write_packed15(input, posting_input::applied_at(404), posting_amount);
+    input.copy(posting_input::byte_484, from.operation_code, operation_code::byte_67);
+}
+
+void fill_posting_input_second(const Bytes& input, const PostingSources& from, int64_t posting_amount) {
+    put_loan_groups_3_4(input, from);
+    fill_posting_input_tail(input, from, posting_amount);
+}
+
+void fill_olavr02_record(const Bytes& r, const PostingSources& from, int64_t posting_amount) {
+    r.copy(olavr02::company_code, from.operation_code, operation_code::company_code);
+    r.spaces({4, 60});
+    r.fill({64, 33}, '0');
+    r.spaces({97, 25});
+    r.copy(olavr02::check_field_4, from.check, check::field_4);
+    r.copy(olavr02::currency_code, from.loan, loan::currency_code);
+    r.spaces({128, 1});
+    r.put({129, 2}, "00");
+    r.spaces({131, 40});
+    r.spaces({178, 81});
+    r.spaces({267, 42});
+    write_display(r.at(olavr02::posting_amount), olavr02::posting_amount.length,
+                  static_cast<uint64_t>(abs15(posting_amount)));
+    r.fill({324, 30}, '0');
+    for (std::size_t b = 0; b < 3; ++b) {
+        const std::size_t o = olavr02::first_block + b * olavr02::block_size;
+        if (b == 1) {
+            r.spaces({o, 120});
+            r.spaces({o + 127, 80});
+        } else {
+            r.spaces({o, 207});
+        }
+        if (b == 2) {
+            r.copy({o, 80}, from.client, client::text_51);
+            r.copy({o + 80, 40}, from.client, client::text_171);
+        }
+        r.put({o + 207, 4}, "0000");
+        r.spaces({o + 211, 80});
+        r.fill({o + 291, 16}, '0');
+        r.fill({o + 317, 8}, '0');
+        r.spaces({o + 325, 20});
+        if (b > 0) r.fill({o + 345, 7}, '0');
+    }
+    r.copy(olavr02::loan_key, from.loan, loan::key);
+}
+
+void Olavr02Texts::fill(const Bytes& client) {
+    const bool first_document = !client.is_spaces(client::first_document_type);
+    document_type.view().copy({0, 2}, client,
+                              first_document ? client::first_document_type : client::second_document_type);
+    document.view().copy({0, 18}, client, first_document ? client::identity_document : client::second_document);
+    name.view().copy({0, 40}, client, client::name);
+    text_6.view().copy({0, 40}, client, client::text_211);
+    zeros.view().put({0, 2}, "00");
+    text_10.view().copy({0, 5}, client, client::text_460);
+}
+
+void answer_applied_amounts(const Bytes& input, char* area, const AnswerAmountFields& fields) {
+    const auto applied = [&](std::size_t offset) { return read_packed15(input, posting_input::applied_at(offset)); };
+    int64_t total = 0;
+    int64_t others = 0;
+    for (std::size_t k = 0; k < posting_input::applied_count; ++k) {
+        const std::size_t offset = posting_input::applied(k).offset;
+        const int64_t value = applied(offset);
+        total = add15(total, value);
+        if (offset < 372 || offset > 396) others = add15(others, value);
+    }
+    const Bytes a(area, request::size);
+    const auto answer = [&](Field f, int64_t v) { write_display(a, f, static_cast<uint64_t>(abs15(v))); };
+    answer(fields.total, total);
+    answer(fields.amount_372, applied(372));
+    answer(fields.amount_380, applied(380));
+    answer(fields.amount_388, applied(388));
+    answer(fields.amount_396, applied(396));
+    answer(fields.others, others);
+}
+
+}  // namespace zivuder

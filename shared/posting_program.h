@@ -1,0 +1,158 @@
+// The posting program of the payment family: the main line, check chain,
+// processing and final paragraph that the payment and the early cancellation
+// run alike. What sets one program apart from the other is data: a
+// PostingVariant, kept by the program's own file with its entry.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/runtime.h"
+#include "shared/error_log.h"
+#include "shared/extra_amount.h"
+#include "shared/field.h"
+#include "shared/integration.h"
+#include "shared/journal.h"
+#include "shared/key_areas.h"
+#include "shared/movement_check.h"
+#include "shared/payment_request.h"
+#include "shared/posting_fill.h"
+#include "shared/status_block.h"
+#include "shared/suite_call.h"
+#include "shared/suite_records.h"
+#include "shared/trace.h"
+#include "shared/transaction_bracket.h"
+
+namespace zivuder {
+
+// A refusal: its result code and, for a program that keeps an error log, the
+// text the log records (none when empty).
+struct Refusal {
+    std::string_view code;
+    std::string_view log_text = {};
+};
+
+// The two refusals of a single-record read: not found and read error.
+struct ReadRefusals {
+    Refusal not_found;
+    Refusal error;
+};
+
+struct PostingVariant {
+    // Where a request with a cancellation's request code is handed whole;
+    // empty: the program never forwards.
+    std::string_view cancellation_program;
+    // The program's own traces; an empty marker: none.
+    TraceFiles trace;
+    Field payment_reference;
+    Field answer_part;  // set to spaces at the start
+    std::string_view description;
+    std::string_view answer_message_type;
+    // The operation code read from OPERA01: for request code "000003", and for
+    // every other.
+    std::string_view operation_code_by_amount;
+    std::string_view operation_code;
+    // Whether failures reported with a text leave an error-log file.
+    bool error_log;
+
+    // The check chain. Channel parameters missing or unreadable answer
+    // `channel`, the SCONA05 check `check`.
+    std::string_view channel;
+    ReadRefusals reference;
+    ReadRefusals client;
+    ReadRefusals loan;
+    Refusal later_execution;
+    ReadRefusals credit_product;
+    ReadRefusals operation_code_read;
+    std::string_view check;
+    Refusal begin_failure;
+
+    // The processing: its failure code, the texts of its own failures, and
+    // where the applied amounts are answered.
+    std::string_view posting_failure;
+    std::string_view tax_read_error_text;
+    std::string_view loan_read_error_text;
+    AnswerAmountFields answer_amounts;
+};
+
+class PostingProgram : public rt::Program {
+public:
+    explicit PostingProgram(const PostingVariant& variant) : variant_(variant) {}
+    int32_t run(char* area) override;
+
+private:
+    // ---- main line ----
+    void main_line();
+    bool check_chain();
+    bool transaction_check();
+    void final_paragraph();
+
+    // ---- processing ----
+    void processing();
+    bool read_tax_parameters();
+    bool check_currency();
+    bool judge_posting_read(std::string_view message);
+
+    // ---- pieces ----
+    Bytes area() const { return Bytes(area_, request::size); }
+    PostingSources sources();
+    void set_result(std::string_view code) { area().put(request::result_code, code); }
+    bool refuse(const Refusal& refusal);
+    bool judge_read(const ReadRefusals& refusals);
+    void write_error_log();
+    void log_text(std::string_view text);
+    void log_suite_text();
+    void fail_with_suite_text();
+    void raise_and_fail(std::string_view number);
+    void call_loan();
+    void build_loan_key(std::string_view company_code);
+    void answer_client();
+    void write_request_journal();
+    void write_journal();
+
+    // ---- working storage ----
+    const PostingVariant& variant_;
+    char* area_ = nullptr;
+    CommonArea common_;
+    StatusBlock sb_;
+    SuiteCalls calls_{common_, sb_};
+    char session_result_[2] = {'0', '0'};
+    TransactionBracket bracket_;
+    Journal journal_;
+    IntegrationWriter integration_{common_, calls_};
+    ErrorLog error_log_;
+    Trace trace_;
+
+    Record<channel_parameter::size> channel_parameter_;
+    Record<channel_parameter::size> second_channel_parameter_;
+    Record<channel_parameter::key_area_size> channel_key_;
+    Record<reference::size> reference_;
+    Record<reference::key_area_size> reference_key_;
+    Record<client::size> client_;
+    ClientKeyAreas client_keys_;
+    Record<loan::size> loan_;
+    LoanKeyAreas loan_keys_;
+    Record<loan_number_display::size> loan_number_;
+    Record<credit_product::size> credit_product_;
+    CreditProductKeyAreas credit_product_keys_;
+    Record<operation_code::size> operation_code_;
+    OperationCodeKeyAreas operation_code_keys_;
+    Record<check::size> check_;
+    Record<check::key_area_size> check_key_;
+    Record<request::payment_reference.length> saved_payment_reference_;
+    bool reference_saved_ = false;
+    int64_t posting_amount_ = 0;
+
+    Record<tax_parameter::size> tax_parameter_;
+    Record<currency::size> currency_;
+    Record<currency::key_area_size> currency_key_;
+    Record<posting_input::size> posting_input_;
+    Record<olavr02::size> olavr02_;
+    Olavr02Texts olavr02_texts_;
+    Record<346> ocrea64_record_;
+    ExtraAmount extra_;
+    MovementCheck movement_check_;
+    bool posting_called_ = false;
+};
+
+}  // namespace zivuder

@@ -1,0 +1,19 @@
+#include "shared/suite_messages.h"
+
+namespace zivuder {
+
+void raise_suite_message(SuiteCalls& calls, std::string_view number, std::string_view routine) {
+    calls.common().put(common::suite_message_number, number);
+    calls.plain(routine, {});
+}
+
+bool suite_reports_error(const CommonArea& common) {
+    return !common.is(common::suite_error_flag, "0") || !common.view().is_spaces(common::suite_error_text);
+}
+
+void clear_suite_message(const CommonArea& common) {
+    common.view().spaces(common::suite_error_text);
+    common.put(common::suite_message_number, "000000000");
+}
+
+}  // namespace zivuder

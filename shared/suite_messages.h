@@ -1,0 +1,20 @@
+// The suite's numbered messages and its error report in the common area.
+#pragma once
+
+#include <string_view>
+
+#include "shared/suite_call.h"
+
+namespace zivuder {
+
+// Puts the message number into the suite message number and calls `routine`
+// (sconr53 or Sconr53), which leaves the text in the suite error text.
+void raise_suite_message(SuiteCalls& calls, std::string_view number, std::string_view routine = "sconr53");
+
+// True when the suite reports an error: flag not "0" or a text in the error text.
+bool suite_reports_error(const CommonArea& common);
+
+// Before a posting: suite error text all spaces, suite message number zeros.
+void clear_suite_message(const CommonArea& common);
+
+}  // namespace zivuder
