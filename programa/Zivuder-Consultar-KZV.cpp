@@ -7,12 +7,12 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "shared/common_area.h"
 #include "shared/field.h"
 #include "shared/inquiry_area.h"
 #include "shared/journal.h"
 #include "shared/key_areas.h"
 #include "shared/numbers.h"
+#include "shared/scan.h"
 #include "shared/session.h"
 #include "shared/suite_call.h"
 #include "shared/suite_records.h"
@@ -195,8 +195,9 @@ private:
         sb_.set(access::get_greater_or_equal, "0019", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
         if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse("0001");
+        ScanGuard scan{client::company_code, client::identity_document};
         for (;;) {
-            if (!sb_.ok()) return refuse("0003");
+            if (!sb_.ok() || !scan.advances(client_.view())) return refuse("0003");
             const Bytes c = client_.view();
             if (!c.is(client::company_code, common_.text(common::company_code))) return refuse("0001");
             const std::string document = c.str(client::identity_document) + "  ";
@@ -248,8 +249,9 @@ private:
             refuse("0002");
             return;
         }
+        ScanGuard scan{loan::client_key};
         for (;;) {
-            if (!sb_.ok()) {
+            if (!sb_.ok() || !scan.advances(loan_.view())) {
                 refuse("0004");
                 return;
             }

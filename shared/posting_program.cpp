@@ -31,12 +31,24 @@ void PostingProgram::main_line() {
     common_.put(common::calling_program_name, "Zivuder");
     session_start(common_, calls_, session_result_);
     if (check_chain() && transaction_check()) {
-        posting_amount_ = add15(static_cast<int64_t>(read_display(area(), request::first_amount)),
-                                static_cast<int64_t>(read_display(area(), request::second_amount)));
-        processing();
+        if (take_posting_amount()) processing();
         bracket_.restore_state(common_);
     }
     final_paragraph();
+}
+
+// The posting amount: the request's two amounts. A sum beyond 15 digits is
+// refused before anything is posted: kept to its low-order digits it would
+// post another amount than the customer paid.
+bool PostingProgram::take_posting_amount() {
+    const auto first = static_cast<int64_t>(read_display(area(), request::first_amount));
+    const auto second = static_cast<int64_t>(read_display(area(), request::second_amount));
+    if (first + second > kMax15) {
+        set_result(variant_.posting_failure);
+        return false;
+    }
+    posting_amount_ = first + second;
+    return true;
 }
 
 // Each failing step sets its result code (after its error log, if it has one)
@@ -118,8 +130,7 @@ bool PostingProgram::transaction_check() {
 }
 
 void PostingProgram::final_paragraph() {
-    const bool abort_anyway = posting_called_ && !area().is(request::result_code, "0000");
-    if (bracket_.finish(common_, sb_, calls_, abort_anyway) == Closing::end_failed) refuse(variant_.begin_failure);
+    close_transaction();
 
     const Bytes h = journal_.header();
     h.put(journal::direction, kDirectionAnswer);
@@ -134,6 +145,20 @@ void PostingProgram::final_paragraph() {
         area().copy(variant_.payment_reference, saved_payment_reference_.view(),
                     {0, request::payment_reference.length});
     if (!variant_.trace.marker.empty()) trace_.write(variant_.trace.marker, variant_.trace.after, area_);
+}
+
+// The first step of the final paragraph, with two rules on top of the bare
+// bracket: a failure found after the posting routine ran is aborted even with
+// the suite error flag "0", so a refused request never keeps its posting; and
+// a request whose posting did not survive (the end failed and the abort
+// followed, or the suite's error flag made it an abort after a complete
+// posting) is answered with the begin-failure code, never "0000", and its
+// answer record carries no operation number, so that a reversal never finds it.
+void PostingProgram::close_transaction() {
+    const bool succeeded = area().is(request::result_code, "0000");
+    const Closing closing = bracket_.finish(common_, sb_, calls_, posting_called_ && !succeeded);
+    if (closing == Closing::end_failed || (closing == Closing::aborted && succeeded)) refuse(variant_.begin_failure);
+    if (undone(closing) && posting_called_) journal_.header().put(journal::operation_number, "000000");
 }
 
 // ---- processing: the posting's 18 steps ---------------------------------------------

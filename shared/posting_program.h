@@ -85,7 +85,9 @@ private:
     void main_line();
     bool check_chain();
     bool transaction_check();
+    bool take_posting_amount();
     void final_paragraph();
+    void close_transaction();
 
     // ---- processing ----
     void processing();

@@ -254,6 +254,11 @@ const ResultCase kResultCases[] = {
      "0001", false},
     {"document_next_error", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
      [](InquiryTest& t) { t.fault("OCLIA01", "0000002", "00006", 1, t.kEveryCall); }, "0003", false},
+    // A suite that answers success without moving on: the scan stops as on a read error.
+    {"document_next_standing_still", [] { return InquiryTest::request("000001", "02", "40112233          AB"); },
+     [](InquiryTest& t) { t.fault("OCLIA01", "0000000", "00006", 1, t.kEveryCall); }, "0003", false},
+    {"loan_scan_next_standing_still", [] { return InquiryTest::by_client("00000001"); },
+     [](InquiryTest& t) { t.fault("OCREA38", "0000000", "00006", 1, t.kEveryCall); }, "0004", true},
     // The same document under another company: not read further.
     {"document_other_company_first", [] { return InquiryTest::request("000001", "02", "49999999"); },
      [](InquiryTest& t) { t.add_client("00000009", "OTRA", "49999999", "0002"); }, "0001", false},

@@ -469,6 +469,70 @@ TEST_F(PaymentTest, AFailedEndIsAnsweredAsAFailedBegin) {
     }
 }
 
+// A complete posting whose transaction the suite's error flag turns into an
+// abort (here the loan file's close sets it) did not happen: the answer and the
+// answer record say so, and the record names no operation a reversal could find.
+TEST_F(PaymentTest, APostingAbortedAfterItsStepsIsNeverAnsweredSuccess) {
+    plain_fault("OCREA64", '1', "CIERRE FALLIDO");
+    pay();
+    EXPECT_EQ(result_code(), "0005");
+    EXPECT_EQ(transactions(), (Routines{kBegin, kAbort}));
+    EXPECT_TRUE(movements().empty());
+    EXPECT_EQ(error_log_text(), "Error al iniciar transaccion");
+    const auto records = journal();
+    ASSERT_EQ(records.size(), 2u);
+    const std::string& answer = records[0][28] == 'S' ? records[0] : records[1];
+    EXPECT_EQ(answer.substr(32, 6), "000000");
+    EXPECT_EQ(answer.substr(142 + 14, 4), "0005");
+
+    // The operation number went with the posting: the next payment gets it.
+    suite().clear_faults();
+    area_ = request();
+    pay();
+    ASSERT_EQ(result_code(), "0000");
+    for (const auto& r : journal()) {
+        if (r[28] == 'S' && r.substr(142 + 14, 4) == "0000") {
+            EXPECT_EQ(r.substr(32, 6), "000001");
+        }
+    }
+}
+
+TEST_F(PaymentTest, AFailedEndLeavesNoOperationNumberInTheAnswerRecord) {
+    fault("TRANSAC", "0000039", kEnd);
+    pay();
+    ASSERT_EQ(result_code(), "0005");
+    for (const auto& r : journal()) EXPECT_EQ(r.substr(32, 6), "000000") << r[28];
+}
+
+// Two amounts are posted as their sum; one that needs a sixteenth digit is
+// refused before anything is posted.
+TEST_F(PaymentTest, RefusesAPostingAmountBeyondFifteenDigits) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* result;
+    } cases[] = {
+        {"999999999999999", "000000000000001", "0005"},
+        {"500000000000000", "500000000000000", "0005"},
+        {"999999999999998", "000000000000001", "0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " + " + c.second);
+        suite().clear_log();
+        area_ = request();
+        area().put(request::first_amount, c.first);
+        area().put(request::second_amount, c.second);
+        const std::size_t before = movements().size();
+        pay();
+        EXPECT_EQ(result_code(), c.result);
+        const bool posted = std::string(c.result) == "0000";
+        EXPECT_EQ(called("OCRER111"), posted);
+        EXPECT_EQ(movements().size(), before + (posted ? 1 : 0));
+        EXPECT_EQ(transactions(), (Routines{kBegin, kEnd}));
+    }
+    EXPECT_TRUE(error_logs().empty());
+}
+
 TEST_F(PaymentTest, AKindThirteenOperationPassesBothDateChecks) {
     set_operation_kind("13");
     change_loan([](auto& l) {
@@ -701,6 +765,21 @@ TEST_F(MovementTest, GathersTheExtraAmountOfFlaggedItemsOfTheLoanOnly) {
     pay();
     EXPECT_EQ(result_code(), "0000");
     EXPECT_EQ(calls_of("OCREA42"), (Routines{"00009", "00006", "00006", "00006"}));
+}
+
+// A suite that answers success on every get next without moving on: each
+// scan takes its record once and stops as on a read error.
+TEST_F(MovementTest, ScansStopWhenTheSuiteStandsStill) {
+    item_type("A001", "1");
+    item("010001", "A001", 2500);
+    fault("OCREA42", "0000000", "00006", 1, kEveryCall);
+    fault("OCREA58", "0000000", "00006", 1, kEveryCall);
+    set_tax_flag("S");
+    movement({152500});  // P + the extra amount, counted once
+    pay();
+    EXPECT_EQ(result_code(), "0000");
+    EXPECT_EQ(calls_of("OCREA42"), (Routines{"00009", "00006"}));
+    EXPECT_EQ(calls_of("OCREA58"), (Routines{"00009", "00006"}));
 }
 
 TEST_F(MovementTest, AnItemOfAnotherLoanFirstEndsTheGatheringAtOnce) {
