@@ -13,6 +13,7 @@
 #include "suite/files.h"
 #include "suite/installments.h"
 #include "suite/suite.h"
+#include "tests/bytes.h"
 #include "tests/suite_fixture.h"
 
 extern "C" int32_t ZIVUDER_STDCALL Consultar(void* area);
@@ -29,12 +30,8 @@ constexpr std::string_view kCompany = "0001";
 constexpr std::string_view kDate = "20240315";  // the fixture's clock
 constexpr std::string_view kTime = "10203040";
 
-std::string pad(std::string_view s, std::size_t n, char c = ' ') {
-    std::string r(s.substr(0, n));
-    r.resize(n, c);
-    return r;
-}
-std::string digits15(uint64_t v) { return display(v, 15); }
+using testing::amount15;
+using testing::pad;
 
 struct LoanSpec {
     std::string client = "00000001";
@@ -428,7 +425,7 @@ TEST_F(InquiryTest, OneInstallmentRowByteForByte) {
         "0002"
         "20261115"
         "PEN" +
-        digits15(69862) + digits15(70000) + digits15(500) + digits15(300) + digits15(40) + digits15(22) + digits15(0) +
+        amount15(69862) + amount15(70000) + amount15(500) + amount15(300) + amount15(40) + amount15(22) + amount15(0) +
         std::string(50, ' ');
     EXPECT_EQ(row(out, 1, installment_row::size), expected);
     for (int n = 2; n <= 5; ++n) EXPECT_EQ(row(out, n, installment_row::size), installment_row_initial());
@@ -446,13 +443,13 @@ TEST_F(InquiryTest, OneLoanRowByteForByte) {
     const std::string expected =
         "00000000000000000101"
         "PEN" +
-        digits15(500000) + digits15(1600) + digits15(50) + digits15(5) + digits15(0) + digits15(100) + digits15(1755) +
-        digits15(650) +
+        amount15(500000) + amount15(1600) + amount15(50) + amount15(5) + amount15(0) + amount15(100) + amount15(1755) +
+        amount15(650) +
         "ABCDEFGH"
         "012"
         "003"
         "009" +
-        digits15(650) + std::string(50, ' ');
+        amount15(650) + std::string(50, ' ');
     EXPECT_EQ(row(out, 1, loan_row::size), expected);
     for (int n = 2; n <= 5; ++n) EXPECT_EQ(row(out, n, loan_row::size), loan_row_initial());
     EXPECT_EQ(out.substr(136 + 5 * 225), std::string(inquiry::size - 136 - 5 * 225, ' '));
@@ -465,8 +462,8 @@ TEST_F(InquiryTest, PaidAboveChargeStoresEachStepUnsigned) {
     add_product();
     add_loan(LoanSpec{}, {entry("20261115", '1', {{0, 100}, {1, 1000}}, {{0, 500}})});
     const std::string r = row(run(by_client("00000001")), 1, installment_row::size);
-    EXPECT_EQ(r.substr(35, 15), digits15(1400));
-    EXPECT_EQ(r.substr(50, 15), digits15(400));
+    EXPECT_EQ(r.substr(35, 15), amount15(1400));
+    EXPECT_EQ(r.substr(50, 15), amount15(400));
 }
 
 // The derived figure is the loan's installment count (bytes 43-46) less its
@@ -546,13 +543,13 @@ TEST_F(InquiryTest, CreditSearchAnswersItsPendingInstallments) {
         const std::string r = row(out, n, installment_row::size);
         EXPECT_EQ(r.substr(0, 32), "00000000000000000101" + display(static_cast<uint64_t>(n + 1), 4) + "202602" +
                                        display(static_cast<uint64_t>(n), 2));
-        EXPECT_EQ(r.substr(35, 15), digits15(static_cast<uint64_t>(10 * n)));
+        EXPECT_EQ(r.substr(35, 15), amount15(static_cast<uint64_t>(10 * n)));
     }
     EXPECT_EQ(out.substr(46, 20), "00000000000000000001");
 
     out = run(by_credit("000000000101", "000003"));
     EXPECT_EQ(result(out), "0000");
-    EXPECT_EQ(row(out, 1, loan_row::size).substr(113, 30), digits15(280) + digits15(10));
+    EXPECT_EQ(row(out, 1, loan_row::size).substr(113, 30), amount15(280) + amount15(10));
     for (int n = 2; n <= 5; ++n) EXPECT_EQ(row(out, n, loan_row::size), loan_row_initial());
 }
 

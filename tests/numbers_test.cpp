@@ -3,15 +3,12 @@
 #include <string>
 
 #include "shared/numbers.h"
+#include "tests/bytes.h"
 
 namespace zivuder {
 namespace {
 
-std::string packed(int64_t v) {
-    std::string s(8, '\0');
-    write_packed15(s.data(), v);
-    return s;
-}
+using testing::packed;
 
 TEST(Numbers, DisplayFormsRoundTripAndEdgeCases) {
     struct Case {

@@ -20,11 +20,45 @@
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/suite.h"
+#include "tests/bytes.h"
 #include "tests/suite_fixture.h"
 
 namespace zivuder::testing {
 
 inline constexpr std::string_view kPaymentProgram = "Zivuder-Registrar-Pago-KZV";
+inline constexpr std::string_view kCancellationProgram = "Zivuder-Registrar-Cancel-KZV";
+
+// A program of the payment family as the tests drive it: where it reads and
+// answers, and what it leaves behind.
+struct FamilyProgram {
+    const char* name;
+    std::string_view program;
+    bool error_log;
+    Field reference;
+    Field answer_part;
+    AnswerAmountFields answer_amounts;
+    std::string_view description;
+    std::string_view input_trace;
+    std::string_view output_trace;
+};
+inline constexpr FamilyProgram kPayment = {"Payment",
+                                           kPaymentProgram,
+                                           true,
+                                           request::payment_reference,
+                                           request::answer_part,
+                                           kPaymentAnswerAmounts,
+                                           "Registra Pago Cuota",
+                                           "c:\\Zivuder-Entrada-Pago-Cuota.Txt",
+                                           "c:\\Zivuder-Salida-Pago-Cuota.Txt"};
+inline constexpr FamilyProgram kCancellation = {"Cancellation",
+                                                kCancellationProgram,
+                                                false,
+                                                request::cancellation_payment_reference,
+                                                request::cancellation_answer_part,
+                                                kCancellationAnswerAmounts,
+                                                "Registra Pre Pago Cancelaciones",
+                                                "c:\\Zivuder-Entrada-Cancel.Txt",
+                                                "c:\\Zivuder-Salida-Cancel.Txt"};
 inline constexpr std::string_view kCompany = "0001";
 inline constexpr std::string_view kClientCode = "00000007";
 inline constexpr std::string_view kLoanNumber = "0100010002000003";
@@ -87,6 +121,7 @@ public:
             .text(credit_product::loan_group_2, "0001")
             .add();
         operation_code_record("01").add();
+        operation_code_record("08", "09912").add();
         channel_parameter(suite::files::channel_parameters_85, "0101").add();
         channel_parameter(suite::files::channel_parameters_86, "0202").add();
         suite::SuiteRecord(suite::files::checks)
@@ -127,10 +162,10 @@ public:
                         std::string(kCompany) + std::string(kClientCode) + "00" + std::string(kLoanNumber), found);
         store.update(suite::files::loans, r.bytes());
     }
-    static suite::SuiteRecord operation_code_record(std::string_view kind) {
+    static suite::SuiteRecord operation_code_record(std::string_view kind, std::string_view code = "09913") {
         suite::SuiteRecord r(suite::files::operation_codes);
         r.text(operation_code::company_code, kCompany)
-            .text(operation_code::code, "09913")
+            .text(operation_code::code, code)
             .text(operation_code::field_34, "001")
             .text(operation_code::kind, kind)
             .text(operation_code::byte_66, "7")
@@ -162,8 +197,15 @@ public:
         suite().store().update(suite::files::tax_parameters, tax_parameter(flag).bytes());
     }
 
+    // Drives `program` from here on, with its request.
+    void use(const FamilyProgram& program) {
+        under_test_ = &program;
+        area_ = request(program);
+    }
+    const FamilyProgram& under_test() const { return *under_test_; }
+
     // The request: 1,200.00 + 300.00 on the reference, office "0101", key "0202".
-    static std::string request() {
+    static std::string request(const FamilyProgram& program = kPayment) {
         std::string a(request::size, '.');
         const Bytes r(a.data(), a.size());
         r.put(request::request_code, "000001");
@@ -175,7 +217,7 @@ public:
         r.put(request::office_code, "0101");
         r.put(request::operation_identifier, "77000001");
         r.put(request::second_amount, "000000000030000");
-        r.put(request::payment_reference, kReference);
+        r.put(program.reference, kReference);
         return a;
     }
     static constexpr int64_t kPostingAmount = 150000;
@@ -186,8 +228,8 @@ public:
 
     // As the shell calls it: by name with the caller's area, then cancelled.
     int32_t pay() {
-        const int32_t value = rt::call(kPaymentProgram, {area_.data()});
-        rt::cancel(kPaymentProgram);
+        const int32_t value = rt::call(under_test_->program, {area_.data()});
+        rt::cancel(under_test_->program);
         return value;
     }
 
@@ -242,6 +284,7 @@ public:
     }
 
     std::string area_;
+    const FamilyProgram* under_test_ = &kPayment;
 };
 
 }  // namespace zivuder::testing

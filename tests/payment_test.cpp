@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shared/posting_input.h"
@@ -29,17 +30,6 @@ Routines concat(std::initializer_list<Routines> parts) {
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
-std::string pad(std::string_view text, std::size_t n) {
-    std::string s(text);
-    s.resize(n, ' ');
-    return s;
-}
-std::string packed(int64_t v) {
-    std::string s(8, '\0');
-    write_packed15(s.data(), v);
-    return s;
-}
-std::string amount15(uint64_t v) { return display(v, 15); }
 
 // ---- a complete payment ------------------------------------------------------------------
 
@@ -194,21 +184,30 @@ struct ChainCase {
     Routines transactions = {};
 };
 
-class CheckChainTest : public PaymentTest, public ::testing::WithParamInterface<ChainCase> {};
+// The payment and the early cancellation refuse alike, but for the error log,
+// which only the payment writes.
+class CheckChainTest : public PaymentTest,
+                       public ::testing::WithParamInterface<std::tuple<const FamilyProgram*, ChainCase>> {};
 
 TEST_P(CheckChainTest, RefusesAtItsStep) {
-    const ChainCase& c = GetParam();
+    const auto& [program, c] = GetParam();
+    use(*program);
     c.arrange(*this);
     const std::string sent = area_;
     pay();
     EXPECT_EQ(result_code(), c.result);
-    EXPECT_EQ(error_log_text(), c.log_text);
+    EXPECT_EQ(error_log_text(), program->error_log ? c.log_text : "");
     EXPECT_EQ(routines(), concat({c.routines, {"OPERA84"}}));
     EXPECT_EQ(transactions(), c.transactions);
     EXPECT_TRUE(movements().empty());
     EXPECT_FALSE(called("OCRER111"));
     EXPECT_EQ(field(request::message_type), "0202");
-    EXPECT_EQ(field(request::answer_part), std::string(7612, ' '));
+    EXPECT_EQ(field(program->answer_part), std::string(program->answer_part.length, ' '));
+}
+
+template <class Case>
+std::string family_case_name(const ::testing::TestParamInfo<std::tuple<const FamilyProgram*, Case>>& info) {
+    return std::string(std::get<0>(info.param)->name) + "_" + std::get<1>(info.param).name;
 }
 
 Routines chain_to(std::string_view last, Routines extra = {}) {
@@ -228,47 +227,50 @@ const auto read_error = [](const char* routine, int nth = 1) {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Payment, CheckChainTest,
-    ::testing::Values(
-        ChainCase{"Opera85NotFound", not_found("Opera85", 1, 2), "0005", "", {"sconr136", "Opera85", "Opera85"}},
-        ChainCase{"Opera85Error", read_error("Opera85"), "0005", "", {"sconr136", "Opera85"}},
-        ChainCase{"Opera85RetryError",
-                  [](PaymentTest& t) {
-                      t.fault("Opera85", "0000003");
-                      t.fault("Opera85", "0000002", std::nullopt, 2);
-                  },
-                  "0005",
-                  "",
-                  {"sconr136", "Opera85", "Opera85"}},
-        ChainCase{"ReferenceNotFound", not_found("OCREA378"), "0005", "Referencia no esta registrada",
-                  chain_to("OCREA378")},
-        ChainCase{"ReferenceError", read_error("OCREA378"), "0005", "Error al leer tabla Ocrea378",
-                  chain_to("OCREA378")},
-        ChainCase{"ClientNotFound", not_found("OCLIA01"), "0001", "", chain_to("OCLIA01")},
-        ChainCase{"ClientError", read_error("OCLIA01"), "0005", "Error al leer tabla Oclia01", chain_to("OCLIA01")},
-        ChainCase{"LoanNotFound", not_found("OCREA38"), "0005", "Numero de prestamo de la referencia no registrado",
-                  chain_to("OCREA38")},
-        ChainCase{"LoanError", read_error("OCREA38"), "0005", "Error al leer Ocrea38", chain_to("OCREA38")},
-        ChainCase{"ExecutionDateLater",
-                  [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::execution_date, "20240316"); }); },
-                  "0005", "Fecha ejecucion del prestamo mayor a fecha actual", chain_to("OCREA38")},
-        ChainCase{"ProductNotFound", not_found("OCREA03"), "0005", "Producto de credito del prestamo no registrado",
-                  chain_to("OCREA03")},
-        ChainCase{"ProductError", read_error("OCREA03"), "0005", "Error al leer Ocrea03", chain_to("OCREA03")},
-        ChainCase{"OperationCodeNotFound", not_found("OPERA01"), "0005", "Codigo de operacion no esta registrado",
-                  chain_to("OPERA01")},
-        ChainCase{"OperationCodeError", read_error("OPERA01"), "0005", "Error al leer Opera01", chain_to("OPERA01")},
-        ChainCase{"Opera86NotFound", not_found("Opera86", 1, 2), "0005", "", chain_to("Opera86", {"Opera86"})},
-        ChainCase{"Opera86Error", read_error("Opera86"), "0005", "", chain_to("Opera86")},
-        ChainCase{"CheckNotFound", not_found("SCONA05"), "0003", "", chain_to("SCONA05", {"Sconr53"})},
-        ChainCase{"CheckError", read_error("SCONA05"), "0003", "", chain_to("SCONA05")},
-        ChainCase{"BeginFails",
-                  [](PaymentTest& t) { t.fault("TRANSAC", "0000037", kBegin); },
-                  "0005",
-                  "Error al iniciar transaccion",
-                  chain_to("TRANSAC"),
-                  {kBegin}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Family, CheckChainTest,
+    ::testing::Combine(
+        ::testing::Values(&kPayment, &kCancellation),
+        ::testing::Values(
+            ChainCase{"Opera85NotFound", not_found("Opera85", 1, 2), "0005", "", {"sconr136", "Opera85", "Opera85"}},
+            ChainCase{"Opera85Error", read_error("Opera85"), "0005", "", {"sconr136", "Opera85"}},
+            ChainCase{"Opera85RetryError",
+                      [](PaymentTest& t) {
+                          t.fault("Opera85", "0000003");
+                          t.fault("Opera85", "0000002", std::nullopt, 2);
+                      },
+                      "0005",
+                      "",
+                      {"sconr136", "Opera85", "Opera85"}},
+            ChainCase{"ReferenceNotFound", not_found("OCREA378"), "0005", "Referencia no esta registrada",
+                      chain_to("OCREA378")},
+            ChainCase{"ReferenceError", read_error("OCREA378"), "0005", "Error al leer tabla Ocrea378",
+                      chain_to("OCREA378")},
+            ChainCase{"ClientNotFound", not_found("OCLIA01"), "0001", "", chain_to("OCLIA01")},
+            ChainCase{"ClientError", read_error("OCLIA01"), "0005", "Error al leer tabla Oclia01", chain_to("OCLIA01")},
+            ChainCase{"LoanNotFound", not_found("OCREA38"), "0005", "Numero de prestamo de la referencia no registrado",
+                      chain_to("OCREA38")},
+            ChainCase{"LoanError", read_error("OCREA38"), "0005", "Error al leer Ocrea38", chain_to("OCREA38")},
+            ChainCase{"ExecutionDateLater",
+                      [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::execution_date, "20240316"); }); },
+                      "0005", "Fecha ejecucion del prestamo mayor a fecha actual", chain_to("OCREA38")},
+            ChainCase{"ProductNotFound", not_found("OCREA03"), "0005", "Producto de credito del prestamo no registrado",
+                      chain_to("OCREA03")},
+            ChainCase{"ProductError", read_error("OCREA03"), "0005", "Error al leer Ocrea03", chain_to("OCREA03")},
+            ChainCase{"OperationCodeNotFound", not_found("OPERA01"), "0005", "Codigo de operacion no esta registrado",
+                      chain_to("OPERA01")},
+            ChainCase{"OperationCodeError", read_error("OPERA01"), "0005", "Error al leer Opera01",
+                      chain_to("OPERA01")},
+            ChainCase{"Opera86NotFound", not_found("Opera86", 1, 2), "0005", "", chain_to("Opera86", {"Opera86"})},
+            ChainCase{"Opera86Error", read_error("Opera86"), "0005", "", chain_to("Opera86")},
+            ChainCase{"CheckNotFound", not_found("SCONA05"), "0003", "", chain_to("SCONA05", {"Sconr53"})},
+            ChainCase{"CheckError", read_error("SCONA05"), "0003", "", chain_to("SCONA05")},
+            ChainCase{"BeginFails",
+                      [](PaymentTest& t) { t.fault("TRANSAC", "0000037", kBegin); },
+                      "0005",
+                      "Error al iniciar transaccion",
+                      chain_to("TRANSAC"),
+                      {kBegin}})),
+    family_case_name<ChainCase>);
 
 TEST_F(PaymentTest, RaisesTheCheckMessageThroughSconr53) {
     fault("SCONA05", "0000004");
@@ -379,14 +381,16 @@ struct PostingCase {
     const char* last;       // the last routine before the transaction is closed
 };
 
-class PostingFailureTest : public PaymentTest, public ::testing::WithParamInterface<PostingCase> {};
+class PostingFailureTest : public PaymentTest,
+                           public ::testing::WithParamInterface<std::tuple<const FamilyProgram*, PostingCase>> {};
 
 TEST_P(PostingFailureTest, FailsAtItsStep) {
-    const PostingCase& c = GetParam();
+    const auto& [program, c] = GetParam();
+    use(*program);
     c.arrange(*this);
     pay();
     EXPECT_EQ(result_code(), c.result);
-    EXPECT_EQ(error_log_text(), c.log_text);
+    EXPECT_EQ(error_log_text(), program->error_log ? c.log_text : "");
     EXPECT_EQ(transactions(), concat({{kBegin}, c.transactions}));
     const Routines names = routines();
     ASSERT_GE(names.size(), 3u);
@@ -405,42 +409,47 @@ const auto second_read = [](const char* routine, const char* status, std::option
 const Routines kEnded = {kEnd}, kAborted = {kAbort};
 
 INSTANTIATE_TEST_SUITE_P(
-    Payment, PostingFailureTest,
-    ::testing::Values(
-        PostingCase{"TaxParameterError", [](PaymentTest& t) { t.fault("OITFA03", "0000002"); }, "0005",
-                    "Error al leer Oitfa03", kEnded, "OITFA03"},
-        PostingCase{"FirstReReadNotFound", loan_read(2, "0000004"), "0005", "PRESTAMO NO REGISTRADO", kAborted,
-                    "sconr53"},
-        PostingCase{"FirstReReadLocked", loan_read(2, "0000084"), "0005", "PRESTAMO BLOQUEADO", kAborted, "sconr53"},
-        PostingCase{"FirstReReadError", loan_read(2, "0000002"), "0003", "Error al leer Ocrea38", kEnded, "OCREA38"},
-        PostingCase{"ProductNotFound", second_read("OCREA03", "0000004"), "0005", "PRESTAMO NO REGISTRADO", kAborted,
-                    "sconr53"},
-        PostingCase{"ProductError", second_read("OCREA03", "0000002", "FALLA OCREA03"), "0005", "FALLA OCREA03", kEnded,
-                    "OCREA03"},
-        PostingCase{"CurrencyNotFound", second_read("FCONA15", "0000004"), "0005", "MONEDA NO REGISTRADA", kAborted,
-                    "sconr53"},
-        PostingCase{"CurrencyError", second_read("FCONA15", "0000002", "FALLA FCONA15"), "0005", "FALLA FCONA15",
-                    kEnded, "FCONA15"},
-        PostingCase{"SecondReReadNotFound", loan_read(3, "0000004"), "0005", "PRESTAMO NO REGISTRADO", kAborted,
-                    "sconr53"},
-        PostingCase{"SecondReReadLocked", loan_read(3, "0000084", "REGISTRO BLOQUEADO"), "0005", "REGISTRO BLOQUEADO",
-                    kEnded, "OCREA38"},
-        PostingCase{"ProcessDateBeforeDate225",
-                    [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::date_225, "20240316"); }); }, "0005",
-                    "FECHA DE PROCESO ANTERIOR (225)", kAborted, "sconr53"},
-        PostingCase{"ProcessDateBeforeDate209",
-                    [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::computation_date, "20240316"); }); },
-                    "0005", "FECHA DE PROCESO ANTERIOR (209)", kAborted, "sconr53"},
-        PostingCase{"PostingRefused", [](PaymentTest& t) { t.plain_fault("OCRER111", '1', "SALDO INSUFICIENTE"); },
-                    "0005", "SALDO INSUFICIENTE", kAborted, "OCRER111"},
-        // The suite's flag says nothing wrong, its text does: the posting is rolled back all the same.
-        PostingCase{"PostingTextWithoutFlag", [](PaymentTest& t) { t.plain_fault("OCRER111", '0', "AVISO SUITE"); },
-                    "0005", "AVISO SUITE", kAborted, "OCRER111"},
-        PostingCase{"LoanGoneAfterPosting", loan_read(4, "0000004"), "0005", "PRESTAMO NO ENCONTRADO", kAborted,
-                    "sconr53"},
-        PostingCase{"LoanErrorAfterPosting", loan_read(4, "0000002", "FALLA LECTURA"), "0005", "FALLA LECTURA",
-                    kAborted, "OCREA38"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Family, PostingFailureTest,
+    ::testing::Combine(
+        ::testing::Values(&kPayment, &kCancellation),
+        ::testing::Values(
+            PostingCase{"TaxParameterError", [](PaymentTest& t) { t.fault("OITFA03", "0000002"); }, "0005",
+                        "Error al leer Oitfa03", kEnded, "OITFA03"},
+            PostingCase{"FirstReReadNotFound", loan_read(2, "0000004"), "0005", "PRESTAMO NO REGISTRADO", kAborted,
+                        "sconr53"},
+            PostingCase{"FirstReReadLocked", loan_read(2, "0000084"), "0005", "PRESTAMO BLOQUEADO", kAborted,
+                        "sconr53"},
+            PostingCase{"FirstReReadError", loan_read(2, "0000002"), "0003", "Error al leer Ocrea38", kEnded,
+                        "OCREA38"},
+            PostingCase{"ProductNotFound", second_read("OCREA03", "0000004"), "0005", "PRESTAMO NO REGISTRADO",
+                        kAborted, "sconr53"},
+            PostingCase{"ProductError", second_read("OCREA03", "0000002", "FALLA OCREA03"), "0005", "FALLA OCREA03",
+                        kEnded, "OCREA03"},
+            PostingCase{"CurrencyNotFound", second_read("FCONA15", "0000004"), "0005", "MONEDA NO REGISTRADA", kAborted,
+                        "sconr53"},
+            PostingCase{"CurrencyError", second_read("FCONA15", "0000002", "FALLA FCONA15"), "0005", "FALLA FCONA15",
+                        kEnded, "FCONA15"},
+            PostingCase{"SecondReReadNotFound", loan_read(3, "0000004"), "0005", "PRESTAMO NO REGISTRADO", kAborted,
+                        "sconr53"},
+            PostingCase{"SecondReReadLocked", loan_read(3, "0000084", "REGISTRO BLOQUEADO"), "0005",
+                        "REGISTRO BLOQUEADO", kEnded, "OCREA38"},
+            PostingCase{"ProcessDateBeforeDate225",
+                        [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::date_225, "20240316"); }); },
+                        "0005", "FECHA DE PROCESO ANTERIOR (225)", kAborted, "sconr53"},
+            PostingCase{
+                "ProcessDateBeforeDate209",
+                [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::computation_date, "20240316"); }); },
+                "0005", "FECHA DE PROCESO ANTERIOR (209)", kAborted, "sconr53"},
+            PostingCase{"PostingRefused", [](PaymentTest& t) { t.plain_fault("OCRER111", '1', "SALDO INSUFICIENTE"); },
+                        "0005", "SALDO INSUFICIENTE", kAborted, "OCRER111"},
+            // The suite's flag says nothing wrong, its text does: the posting is rolled back all the same.
+            PostingCase{"PostingTextWithoutFlag", [](PaymentTest& t) { t.plain_fault("OCRER111", '0', "AVISO SUITE"); },
+                        "0005", "AVISO SUITE", kAborted, "OCRER111"},
+            PostingCase{"LoanGoneAfterPosting", loan_read(4, "0000004"), "0005", "PRESTAMO NO ENCONTRADO", kAborted,
+                        "sconr53"},
+            PostingCase{"LoanErrorAfterPosting", loan_read(4, "0000002", "FALLA LECTURA"), "0005", "FALLA LECTURA",
+                        kAborted, "OCREA38"})),
+    family_case_name<PostingCase>);
 
 TEST_F(PaymentTest, AFailureFoundAfterThePostingRollsThePostingBack) {
     fault("OCREA38", "0000002", "00005", 4);  // the suite's flag stays "0"
