@@ -22,9 +22,14 @@ constexpr PostingVariant kCancellation = {
     .answer_part = request::cancellation_answer_part,
     .description = "Registra Pre Pago Cancelaciones",
     .answer_message_type = "0202",
+    .answers_with_image = true,
     .operation_code_by_amount = "09912",
     .operation_code = "09913",
     .error_log = false,
+    .reversal = false,
+    .operation_field_34 = {},
+    .operation_kind = {},
+    .reversed_number_to_olavr02 = false,
 
     .channel = kFailed,
     .reference = {{kFailed}, {kFailed}},
@@ -33,6 +38,8 @@ constexpr PostingVariant kCancellation = {
     .later_execution = {kFailed},
     .credit_product = {{kFailed}, {kFailed}},
     .operation_code_read = {{kFailed}, {kFailed}},
+    .operation_code_mismatch = {},
+    .not_in_journal = {},
     .check = kCheckFailed,
     .begin_failure = {kFailed},
 

@@ -20,9 +20,14 @@ constexpr PostingVariant kPayment = {
     .answer_part = request::answer_part,
     .description = "Registra Pago Cuota",
     .answer_message_type = "0202",
+    .answers_with_image = true,
     .operation_code_by_amount = "09913",
     .operation_code = "09913",
     .error_log = true,
+    .reversal = false,
+    .operation_field_34 = {},
+    .operation_kind = {},
+    .reversed_number_to_olavr02 = false,
 
     .channel = kFailed,
     .reference = {{kFailed, "Referencia no esta registrada"}, {kFailed, "Error al leer tabla Ocrea378"}},
@@ -31,6 +36,8 @@ constexpr PostingVariant kPayment = {
     .later_execution = {kFailed, "Fecha ejecucion del prestamo mayor a fecha actual"},
     .credit_product = {{kFailed, "Producto de credito del prestamo no registrado"}, {kFailed, "Error al leer Ocrea03"}},
     .operation_code_read = {{kFailed, "Codigo de operacion no esta registrado"}, {kFailed, "Error al leer Opera01"}},
+    .operation_code_mismatch = {},
+    .not_in_journal = {},
     .check = kCheckFailed,
     .begin_failure = {kFailed, "Error al iniciar transaccion"},
 

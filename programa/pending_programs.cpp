@@ -17,8 +17,6 @@ int32_t not_built(const char* program_name, void* area) noexcept {
     extern "C" ZIVUDER_EXPORT int32_t Export(void* area) { return not_built(program_name, area); } \
     ZIVUDER_OWN_PROGRAM(program_name, Export)
 
-ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Pago-KZV", ZIVUDER0EXTORNAR0PAGO0KZV);
-ZIVUDER_PENDING_PROGRAM("Zivuder-Extornar-Cancel-KZV", ZIVUDER0EXTORNAR0CANCEL0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Consul-Desembolso-KZV", ZIVUDER0CONSUL0DESEMBOLSO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Regist-Desembolso-KZV", ZIVUDER0REGIST0DESEMBOLSO0KZV);
 ZIVUDER_PENDING_PROGRAM("Zivuder-Extorn-Desembolso-KZV", ZIVUDER0EXTORN0DESEMBOLSO0KZV);

@@ -32,6 +32,7 @@ inline constexpr Field operation_identifier_prefix = f<83, 1>;
 inline constexpr Field operation_identifier_value = f<84, 8>;
 inline constexpr Field description = f<92, 50>;
 inline constexpr Field header = f<0, 142>;
+inline constexpr Field request_header = f<0, 92>;  // what a journal search puts back when it finds nothing
 inline constexpr Field image = f<142, 8000>;
 inline constexpr Field integration_body = f<0, 3500>;
 
@@ -39,6 +40,19 @@ inline constexpr Field integration_body = f<0, 3500>;
 inline constexpr std::size_t search_key_size = 45;
 inline constexpr std::size_t second_key_size = 38;
 }  // namespace journal
+
+// The journal search key, the layout of key number 1.
+namespace journal_key {
+inline constexpr std::size_t size = journal::search_key_size;
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
+
+inline constexpr Field company_code = f<0, 4>;
+inline constexpr Field client_code = f<4, 8>;
+inline constexpr Field loan_number = f<12, 16>;
+inline constexpr Field date = f<28, 8>;
+inline constexpr Field operation_identifier = f<36, 9>;
+}  // namespace journal_key
 
 inline constexpr std::string_view kDirectionRequest = "E";
 inline constexpr std::string_view kDirectionAnswer = "S";

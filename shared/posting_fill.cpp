@@ -39,7 +39,8 @@ void fill_posting_input_tail(const Bytes& input, const PostingSources& from, int
 
 }  // namespace
 
-void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount) {
+void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount,
+                              bool reversal) {
     input.fill('0');
     input.copy(posting_input::operation_code, from.operation_code, operation_code::code);
     input.copy(posting_input::operation_field_34, from.operation_code, operation_code::field_34);
@@ -57,6 +58,7 @@ void fill_posting_input_first(const Bytes& input, const PostingSources& from, in
     put_loan_groups_3_4(input, from);
     fill_posting_input_tail(input, from, posting_amount);
     // What olavr02 is shown beyond what is posted.
+    if (reversal) return;
     write_packed15(input, posting_input::amount_108, posting_amount);
     write_packed15(input, posting_input::applied_at(372), posting_amount);
     write_packed15(input, posting_input::applied_at(404), posting_amount);

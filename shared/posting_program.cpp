@@ -5,6 +5,7 @@
 #include "shared/channel_parameter.h"
 #include "shared/forwarding.h"
 #include "shared/numbers.h"
+#include "shared/scan.h"
 #include "shared/session.h"
 #include "shared/suite_messages.h"
 #include "shared/suite_modules.h"
@@ -83,7 +84,7 @@ bool PostingProgram::check_chain() {
     const Bytes l = loan_.view();
     loan_key_from_reference(l, reference_.view());
     sb_.set(access::get_equal, "0000", 0);
-    call_loan();
+    read_loan_of_either_group();
     if (!judge_read(variant_.loan)) return false;
     if (l.text(loan::execution_date) > common_.text(common::process_date)) return refuse(variant_.later_execution);
 
@@ -102,6 +103,10 @@ bool PostingProgram::check_chain() {
     sb_.set(access::get_equal, "0000", -2);
     operation_code_keys_.call(calls_, "OPERA01", operation_code_.data());
     if (!judge_read(variant_.operation_code_read)) return false;
+    if (variant_.reversal && (!o.is(operation_code::field_34, variant_.operation_field_34) ||
+                              !o.is(operation_code::kind, variant_.operation_kind)))
+        return refuse(variant_.operation_code_mismatch);
+    if (variant_.reversal && !find_operation_to_reverse()) return false;
 
     // Steps 11-13: the second channel lookup and the channel's check record.
     if (!read_channel_parameter(calls_, "Opera86", second_channel_parameter_.view(), channel_key_.data(),
@@ -123,6 +128,55 @@ bool PostingProgram::check_chain() {
     return true;
 }
 
+// find-operation-to-reverse: the journal answer record of the operation to
+// undo, of the loan read and the process date, carrying the reversed operation
+// identifier; the first in the order of key number 1. It stays in the journal
+// record, where the posting takes the undone operation's number from. When
+// nothing is found the request record's header is put back, so that the answer
+// record is not written with the header of a record the search read.
+bool PostingProgram::find_operation_to_reverse() {
+    const Bytes h = journal_.header();
+    const Bytes l = loan_.view();
+    saved_journal_header_.view().copy(journal::request_header, h, journal::request_header);
+    const Bytes key = journal_.search_key.view();
+    key.copy(journal_key::company_code, l, loan::company_code);
+    key.copy(journal_key::client_code, l, loan::client_code);
+    key.copy(journal_key::loan_number, l, loan::loan_number);
+    key.put(journal_key::date, common_.text(common::process_date));
+    key.fill(journal_key::operation_identifier, '0');
+
+    ScanGuard scan{journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier};
+    const auto read = [&](std::string_view access_code) {
+        sb_.set(access_code, "0001", 0);
+        calls_.record("OPERA84", {journal_.record.data(), journal_.search_key.data(), journal_.second_key.data()});
+        return sb_.ok() && scan.advances(h);
+    };
+    const auto of_the_loan = [&] {
+        return h.text(journal::company_code) == l.text(loan::company_code) &&
+               h.text(journal::client_code) == l.text(loan::client_code) &&
+               h.text(journal::loan_number) == l.text(loan::loan_number);
+    };
+    const auto names_the_operation = [&] {
+        return h.is(journal::date, common_.text(common::process_date)) &&
+               h.is(journal::operation_identifier_prefix, "0") &&
+               h.is(journal::operation_identifier_value, area().text(request::reversed_operation_identifier));
+    };
+
+    set_result("0000");
+    bool more = read(access::get_greater_or_equal);
+    while (more && of_the_loan()) {
+        // Found: unless the suite reports an error meanwhile, which would have
+        // the request answered "0000" with nothing reversed.
+        if (names_the_operation()) {
+            if (common_.is(common::suite_error_flag, "0")) return true;
+            break;
+        }
+        more = read(access::get_next);
+    }
+    h.copy(journal::request_header, saved_journal_header_.view(), journal::request_header);
+    return refuse(variant_.not_in_journal);
+}
+
 // Step 14.
 bool PostingProgram::transaction_check() {
     if (bracket_.begin(common_, sb_, calls_)) return true;
@@ -140,10 +194,12 @@ void PostingProgram::final_paragraph() {
     h.put(journal::description, variant_.description);
     write_journal();
 
-    std::memcpy(area_, h.at(journal::image), request::size);
-    if (reference_saved_)
-        area().copy(variant_.payment_reference, saved_payment_reference_.view(),
-                    {0, request::payment_reference.length});
+    if (variant_.answers_with_image) {
+        std::memcpy(area_, h.at(journal::image), request::size);
+        if (reference_saved_)
+            area().copy(variant_.payment_reference, saved_payment_reference_.view(),
+                        {0, request::payment_reference.length});
+    }
     if (!variant_.trace.marker.empty()) trace_.write(variant_.trace.marker, variant_.trace.after, area_);
 }
 
@@ -169,9 +225,13 @@ void PostingProgram::processing() {
 
     // Step 3: first loan re-read.
     build_loan_key(common_.text(common::company_code));
-    sb_.set(access::get_equal, "0000", -2);
-    call_loan();
-    if (read_outcome(sb_) == ReadOutcome::not_found) return raise_and_fail("000006975");
+    sb_.set(access::get_equal, "0000", variant_.reversal ? 0 : -2);
+    read_loan_of_either_group();
+    if (read_outcome(sb_) == ReadOutcome::not_found) {
+        raise_suite_message(calls_, "000006975");
+        log_suite_text();
+        return set_result("0005");
+    }
     if (sb_.status_is(status::record_locked)) return raise_and_fail("000008969");
     if (!sb_.ok()) {
         log_text(variant_.loan_read_error_text);
@@ -180,7 +240,8 @@ void PostingProgram::processing() {
 
     // Steps 4-5: the first fill, olavr02, the loan file closed.
     const PostingSources from = sources();
-    fill_posting_input_first(posting_input_.view(), from, posting_amount_);
+    fill_posting_input_first(posting_input_.view(), from, posting_amount_, variant_.reversal);
+    if (variant_.reversed_number_to_olavr02) pass_reversed_operation_number();
     fill_olavr02_record(olavr02_.view(), from, posting_amount_);
     olavr02_texts_.fill(client_.view());
     currency_.view().copy(currency::currency_code, loan_.view(), loan::currency_code);
@@ -207,11 +268,11 @@ void PostingProgram::processing() {
     // Step 8: second loan re-read.
     build_loan_key(operation_code_.text(operation_code::company_code));
     sb_.set(access::get_equal, "0000", 0);
-    call_loan();
+    read_loan_of_either_group();
     if (!judge_posting_read("000006975")) return;
 
-    // Step 9: the second fill.
-    fill_posting_input_second(posting_input_.view(), from, posting_amount_);
+    // Step 9: the second fill; a reversal posts no amount.
+    fill_posting_input_second(posting_input_.view(), from, variant_.reversal ? 0 : posting_amount_);
     clear_suite_message(common_);
 
     // Steps 10-11: the dates, which an operation of kind "13" does not check.
@@ -227,15 +288,21 @@ void PostingProgram::processing() {
         extra_.amount = 0;
     }
 
-    // Steps 13-15: the posting, its operation number and the applied amounts.
+    // Steps 13-15: the posting, its operation number and the applied amounts,
+    // which a reversal takes whatever the posting's outcome.
+    if (variant_.reversal) pass_reversed_operation_number();
     posting_called_ = true;
     calls_.plain("OCRER111", {posting_input_.data(), operation_code_.data()});
-    if (suite_reports_error(common_)) return fail_with_suite_text();
+    const bool refused = suite_reports_error(common_);
+    if (refused && !variant_.reversal) return fail_with_suite_text();
     journal_.header().copy(journal::operation_number, posting_input_.view(), posting_input::operation_number);
     answer_applied_amounts(posting_input_.view(), area_, variant_.answer_amounts);
+    if (refused) return fail_with_suite_text();
 
-    // Step 16: the loan after the posting; a kind "08" operation may have closed it.
+    // Step 16: the loan after the posting, under loan group "00" whatever group
+    // it was found under; a kind "08" operation may have closed it.
     const bool kind_08 = operation_code_.view().is(operation_code::kind, "08");
+    build_loan_key(operation_code_.text(operation_code::company_code));
     sb_.set(access::get_equal, "0000", 0);
     call_loan();
     const ReadOutcome after = read_outcome(sb_);
@@ -270,6 +337,19 @@ bool PostingProgram::read_tax_parameters() {
     log_text(variant_.tax_read_error_text);
     set_result(variant_.posting_failure);
     return false;
+}
+
+// A loan read, once more under loan group "99" when a reversal finds none under "00".
+void PostingProgram::read_loan_of_either_group() {
+    call_loan();
+    if (!variant_.reversal || read_outcome(sb_) != ReadOutcome::not_found) return;
+    loan_.view().put(loan::group, "99");
+    call_loan();
+}
+
+// The operation a reversal undoes: its number from the journal record found.
+void PostingProgram::pass_reversed_operation_number() {
+    posting_input_.view().copy(posting_input::reversed_operation_number, journal_.header(), journal::operation_number);
 }
 
 bool PostingProgram::check_currency() {

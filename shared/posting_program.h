@@ -1,7 +1,7 @@
 // The posting program of the payment family: the main line, check chain,
-// processing and final paragraph that the payment and the early cancellation
-// run alike. What sets one program apart from the other is data: a
-// PostingVariant, kept by the program's own file with its entry.
+// processing and final paragraph that the payment, the early cancellation and
+// their two reversals run alike. What sets one program apart from the others is
+// data: a PostingVariant, kept by the program's own file with its entry.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +48,25 @@ struct PostingVariant {
     Field answer_part;  // set to spaces at the start
     std::string_view description;
     std::string_view answer_message_type;
+    // The registering programs answer with the image they journaled, the
+    // payment reference as received; the reversals in the area as it stands.
+    bool answers_with_image;
     // The operation code read from OPERA01: for request code "000003", and for
     // every other.
     std::string_view operation_code_by_amount;
     std::string_view operation_code;
     // Whether failures reported with a text leave an error-log file.
     bool error_log;
+
+    // A reversal undoes an operation it finds in the journal: it reads the
+    // loan under loan group "99" where "00" has none, requires the operation
+    // code's bytes 34-36 and kind, posts no amount, and passes the undone
+    // operation's number to the posting (to olavr02 too when
+    // `reversed_number_to_olavr02`).
+    bool reversal;
+    std::string_view operation_field_34;
+    std::string_view operation_kind;
+    bool reversed_number_to_olavr02;
 
     // The check chain. Channel parameters missing or unreadable answer
     // `channel`, the SCONA05 check `check`.
@@ -64,6 +77,8 @@ struct PostingVariant {
     Refusal later_execution;
     ReadRefusals credit_product;
     ReadRefusals operation_code_read;
+    Refusal operation_code_mismatch;
+    Refusal not_in_journal;
     std::string_view check;
     Refusal begin_failure;
 
@@ -84,6 +99,7 @@ private:
     // ---- main line ----
     void main_line();
     bool check_chain();
+    bool find_operation_to_reverse();
     bool transaction_check();
     bool take_posting_amount();
     void final_paragraph();
@@ -92,6 +108,8 @@ private:
     // ---- processing ----
     void processing();
     bool read_tax_parameters();
+    void read_loan_of_either_group();
+    void pass_reversed_operation_number();
     bool check_currency();
     bool judge_posting_read(std::string_view message);
 
@@ -155,6 +173,7 @@ private:
     ExtraAmount extra_;
     MovementCheck movement_check_;
     bool posting_called_ = false;
+    Record<journal::request_header.length> saved_journal_header_;
 };
 
 }  // namespace zivuder

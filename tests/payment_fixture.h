@@ -27,6 +27,8 @@ namespace zivuder::testing {
 
 inline constexpr std::string_view kPaymentProgram = "Zivuder-Registrar-Pago-KZV";
 inline constexpr std::string_view kCancellationProgram = "Zivuder-Registrar-Cancel-KZV";
+inline constexpr std::string_view kPaymentReversalProgram = "Zivuder-Extornar-Pago-KZV";
+inline constexpr std::string_view kCancellationReversalProgram = "Zivuder-Extornar-Cancel-KZV";
 
 // A program of the payment family as the tests drive it: where it reads and
 // answers, and what it leaves behind.
@@ -59,6 +61,24 @@ inline constexpr FamilyProgram kCancellation = {"Cancellation",
                                                 "Registra Pre Pago Cancelaciones",
                                                 "c:\\Zivuder-Entrada-Cancel.Txt",
                                                 "c:\\Zivuder-Salida-Cancel.Txt"};
+inline constexpr FamilyProgram kPaymentReversal = {"PaymentReversal",
+                                                   kPaymentReversalProgram,
+                                                   false,
+                                                   request::payment_reference,
+                                                   request::answer_part,
+                                                   kPaymentAnswerAmounts,
+                                                   "Extorno Pago Cuota",
+                                                   {},
+                                                   {}};
+inline constexpr FamilyProgram kCancellationReversal = {"CancellationReversal",
+                                                        kCancellationReversalProgram,
+                                                        false,
+                                                        request::cancellation_payment_reference,
+                                                        request::cancellation_answer_part,
+                                                        kCancellationAnswerAmounts,
+                                                        "Extorno Pre Pago Cancelaciones",
+                                                        {},
+                                                        {}};
 inline constexpr std::string_view kCompany = "0001";
 inline constexpr std::string_view kClientCode = "00000007";
 inline constexpr std::string_view kLoanNumber = "0100010002000003";
@@ -77,6 +97,13 @@ inline const std::pair<std::string, std::string> kMessages[] = {
     {"000009360", "MOVIMIENTOS MENORES AL PAGO"},
     {"000009394", "CAJA NO HABILITADA"},
 };
+
+// Routine lists one after the other.
+inline std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
 
 class PaymentTest : public SuiteTest {
 public:
@@ -122,6 +149,7 @@ public:
             .add();
         operation_code_record("01").add();
         operation_code_record("08", "09912").add();
+        operation_code_record("13", "09911").text(operation_code::field_34, "004").add();
         channel_parameter(suite::files::channel_parameters_85, "0101").add();
         channel_parameter(suite::files::channel_parameters_86, "0202").add();
         suite::SuiteRecord(suite::files::checks)

@@ -25,12 +25,6 @@ const Routines kChainRoutines = {"sconr136", "Opera85", "OPERA84", "OCREA378", "
 const Routines kProcessingRoutines = {"OITFA03", "OCREA38", "olavr02",  "OCREA38", "OCREA03",
                                       "FCONA15", "OCREA38", "OCRER111", "OCREA38", "OCREA64"};
 
-Routines concat(std::initializer_list<Routines> parts) {
-    Routines all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 // ---- a complete payment ------------------------------------------------------------------
 
 TEST_F(PaymentTest, PaysTheInstallmentAndAnswersTheAppliedAmounts) {
