@@ -108,7 +108,7 @@ private:
     // ---- main line -----------------------------------------------------------
     void main_line() {
         area_.spaces(inquiry::answer_part);
-        image().put({0, inquiry::size}, area_.text({0, inquiry::size}));
+        image().put(inquiry::whole, area_.text(inquiry::whole));
         if (!search_mode_check()) return;
         session_start(common_, calls_, session_result_);
         if (!area_.is(inquiry::entity_code, inquiry::entity)) {
@@ -190,8 +190,8 @@ private:
 
     bool search_by_document() {
         const Bytes key = client_keys_.area<8>();
-        key.put({0, 4}, common_.text(common::company_code));
-        key.put({4, 18}, area_.text(inquiry::document_scan_key));
+        key.put(client_document_key::company_code, common_.text(common::company_code));
+        key.put(client_document_key::document, area_.text(inquiry::document_scan_key));
         sb_.set(access::get_greater_or_equal, "0019", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
         if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse("0001");
@@ -223,8 +223,8 @@ private:
     bool search_by_credit() {
         const auto number = build_reference_key(area_.text(inquiry::search_key));
         const Bytes key = reference_keys_.area<0>();
-        key.put({0, 4}, common_.text(common::company_code));
-        key.put({4, 12}, std::string_view(number.data(), number.size()));
+        key.put(reference_key::company_code, common_.text(common::company_code));
+        key.put(reference_key::number, std::string_view(number.data(), number.size()));
         sb_.set(access::get_equal, "0001", -2);
         reference_keys_.call(calls_, "OCREA378", reference_.data());
         switch (read_outcome(sb_)) {
@@ -242,7 +242,7 @@ private:
         loan_counter_ = 0;
         const Bytes key = loan_keys_.area<8>();
         key.fill('0');
-        key.put({0, 12}, client_.text(client::key));
+        key.put(loan_scan_key::client_key, client_.text(client::key));
         sb_.set(access::get_greater_or_equal, "0013", -2);
         loan_keys_.call(calls_, "OCREA38", loan_.data());
         if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) {
@@ -334,7 +334,8 @@ private:
     }
 
     void set_credit_number_field() {
-        credit_number_field_.view().put({0, 20}, "00000000" + reference_.view().str(reference::credit_number));
+        credit_number_field_.view().put(credit_number_field_.whole,
+                                        "00000000" + reference_.view().str(reference::credit_number));
     }
 
     // The loan's answer; false when its reference read failed.
@@ -352,8 +353,8 @@ private:
         answer_currency();
         if (mode_ != Mode::credit) {
             const Bytes r = reference_.view();
-            r.copy({0, 12}, l, loan::client_key);
-            r.copy({12, 16}, l, loan::loan_number);
+            r.copy(reference::client_key, l, loan::client_key);
+            r.copy(reference::loan_number, l, loan::loan_number);
             sb_.set(access::get_equal, "0000", -2);
             reference_keys_.call(calls_, "OCREA378", reference_.data());
             if (sb_.status_is(status::invalid_key) || sb_.status_is(status::not_found)) sb_.set_status(status::success);
@@ -370,7 +371,7 @@ private:
     // ahead of its process date; its own dates are back after each call.
     void compute(std::string_view routine, std::string_view cancel_name) {
         const Field dates = common::process_and_second_date;
-        saved_dates_.view().put({0, 16}, common_.text(dates));
+        saved_dates_.view().put(saved_dates_.whole, common_.text(dates));
         const auto computation_date = loan_.text(loan::computation_date);
         if (computation_date > common_.text(common::process_date)) {
             common_.put(common::process_date, computation_date);
@@ -384,7 +385,7 @@ private:
     void answer_currency() {
         const Bytes l = loan_.view();
         if (l.is(loan::currency_code, "000")) {
-            currency_code_.view().put({0, 3}, "PEN");
+            currency_code_.view().put(currency_code_.whole, "PEN");
             return;
         }
         const Bytes c = currency_.view();
@@ -393,7 +394,7 @@ private:
         c.copy(currency::answered_code, l, loan::currency_code);
         sb_.set(access::get_equal, "0000", -2);
         currency_keys_.call(calls_, "FCONA15", currency_.data());
-        currency_code_.view().copy({0, 3}, c, currency::answered_code);
+        currency_code_.view().copy(currency_code_.whole, c, currency::answered_code);
     }
 
     // A count beyond the table's 1200 entries reads the 1200 it holds.
@@ -428,10 +429,10 @@ private:
     void build_installment_row(const Bytes& r, const Bytes& entry, std::size_t position) {
         namespace ir = installment_row;
         const Outstanding o(entry);
-        r.copy(ir::credit_number, credit_number_field_.view(), {0, 20});
+        r.copy(ir::credit_number, credit_number_field_.view(), credit_number_field_.whole);
         write_display(r, ir::installment_number, position % 10000);
         r.copy(ir::installment_date, entry, installment_entry::date);
-        r.copy(ir::currency_code, currency_code_.view(), {0, 3});
+        r.copy(ir::currency_code, currency_code_.view(), currency_code_.whole);
         o.add_total(r, ir::outstanding_total);
         for (std::size_t k = 0; k < 4; ++k) add_amount(r, ir::component(k), o.component[k]);
         add_amount(r, ir::other_components, o.other);
@@ -442,9 +443,9 @@ private:
         namespace lr = loan_row;
         const Bytes l = loan_.view();
         const Outstanding o(entry);
-        r.copy(lr::credit_number, credit_number_field_.view(), {0, 20});
+        r.copy(lr::credit_number, credit_number_field_.view(), credit_number_field_.whole);
         r.copy(lr::loan_148, l, loan::field_148);
-        r.copy(lr::currency_code, currency_code_.view(), {0, 3});
+        r.copy(lr::currency_code, currency_code_.view(), currency_code_.whole);
         write_display(r, lr::loan_amount, static_cast<uint64_t>(abs15(read_packed15(l, loan::loan_amount))));
         r.copy(lr::loan_44, l, loan::field_44);
         r.copy(lr::loan_145, l, loan::field_145);

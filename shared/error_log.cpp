@@ -20,11 +20,11 @@ void ErrorLog::write(const char* area, Field reference_field, const CommonArea& 
     const Bytes name = file_name.view();
     char now[8];
     rt::current_time(now);
-    name.put({0, 1}, common.text(common::log_drive_letter));
-    name.put({1, error_log::directory.size()}, error_log::directory);
-    name.put({35, 8}, std::string_view(now, sizeof now));
-    name.put({43, 20}, file_name_safe(reference));
-    name.spaces({63, 5});
+    name.put(error_log_name::drive_letter, common.text(common::log_drive_letter));
+    name.put(error_log_name::directory, error_log::directory);
+    name.put(error_log_name::time, std::string_view(now, sizeof now));
+    name.put(error_log_name::reference, file_name_safe(reference));
+    name.spaces(error_log_name::spaces);
 
     const Bytes r = record.view();
     r.put(error_log::reference, reference);

@@ -17,9 +17,18 @@ inline constexpr Field reference = field_in<size>(0, 20);
 inline constexpr Field gap = field_in<size>(20, 10);
 inline constexpr Field message = field_in<size>(30, 300);
 
-inline constexpr std::size_t file_name_size = 68;
 inline constexpr std::string_view directory = ":\\vorn\\sistemas\\log\\Vorn-Pago-KZV-";
 }  // namespace error_log
+
+// The error log's file name: drive, directory, time, reference.
+namespace error_log_name {
+inline constexpr std::size_t size = 68;
+inline constexpr Field drive_letter = field_in<size>(0, 1);
+inline constexpr Field directory = field_in<size>(1, 34);
+inline constexpr Field time = field_in<size>(35, 8);
+inline constexpr Field reference = field_in<size>(43, 20);
+inline constexpr Field spaces = field_in<size>(63, 5);
+}  // namespace error_log_name
 
 // The payment reference as it may appear in a file name: every character that
 // a Windows file name cannot hold (separators, ":", wildcards, quotes, control
@@ -30,7 +39,7 @@ std::string file_name_safe(std::string_view reference);
 class ErrorLog {
 public:
     Record<error_log::size> record;
-    Record<error_log::file_name_size> file_name;
+    Record<error_log_name::size> file_name;
 
     // The caller's text, left-justified and space-padded to 300.
     void set_message(std::string_view text) { record.view().put(error_log::message, text); }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,20 @@ consteval Field field_in(std::size_t offset, std::size_t length) {
     return Field{offset, length};
 }
 
-// A view of a record's bytes.
+// A field computed at run time (an entry of a table of amounts, a row) that
+// lies outside its record or table: a subscript out of range, which ends the
+// request as a platform error instead of touching the bytes beyond.
+[[noreturn]] inline void out_of_range(const char* what) { throw std::out_of_range(what); }
+
+// Field k (0-based) of a table of `count` fields of `length` bytes from
+// `first`; k beyond the table is a subscript out of range.
+constexpr Field nth_field(std::size_t first, std::size_t length, std::size_t count, std::size_t k) {
+    if (k >= count) throw std::out_of_range("subscript out of range");
+    return Field{first + length * k, length};
+}
+
+// A view of a record's bytes. Every access checks that the field lies inside
+// the record.
 class Bytes {
 public:
     Bytes(char* data, std::size_t size) : data_(data), size_(size) {}
@@ -36,19 +50,19 @@ public:
 
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
-    char* at(Field f) const { return data_ + f.offset; }
+    char* at(Field f) const { return data_ + inside(f).offset; }
 
-    std::string_view text(Field f) const { return {data_ + f.offset, f.length}; }
+    std::string_view text(Field f) const { return {data_ + inside(f).offset, f.length}; }
     std::string str(Field f) const { return std::string(text(f)); }
-    char byte(std::size_t offset) const { return data_[offset]; }
+    char byte(std::size_t offset) const { return data_[inside({offset, 1}).offset]; }
 
     // Alphanumeric move: left-justified, space-padded, truncated on the right.
     void put(Field f, std::string_view value) const {
-        const std::size_t n = std::min(value.size(), f.length);
-        std::memcpy(data_ + f.offset, value.data(), n);
+        const std::size_t n = std::min(value.size(), inside(f).length);
+        std::memmove(data_ + f.offset, value.data(), n);
         std::memset(data_ + f.offset + n, ' ', f.length - n);
     }
-    void fill(Field f, char c) const { std::memset(data_ + f.offset, c, f.length); }
+    void fill(Field f, char c) const { std::memset(data_ + inside(f).offset, c, f.length); }
     void fill(char c) const { std::memset(data_, c, size_); }
     void spaces(Field f) const { fill(f, ' '); }
     // Copies src's field into this record's field (lengths may differ: put()).
@@ -62,6 +76,11 @@ public:
     bool is_spaces(Field f) const { return all(f, ' '); }
 
 private:
+    Field inside(Field f) const {
+        if (f.offset > size_ || f.length > size_ - f.offset) out_of_range("field lies outside its record");
+        return f;
+    }
+
     char* data_;
     std::size_t size_;
 };
@@ -71,6 +90,7 @@ private:
 template <std::size_t N>
 struct Record {
     static constexpr std::size_t size = N;
+    static constexpr Field whole{0, N};
     std::array<char, N> bytes;
     Record() { bytes.fill(' '); }
     Bytes view() { return Bytes(bytes); }

@@ -15,6 +15,7 @@ inline constexpr std::size_t size = 8000;
 template <std::size_t O, std::size_t L>
 inline constexpr Field f = field_in<size>(O, L);
 
+inline constexpr Field whole = f<0, size>;
 inline constexpr Field request_code = f<0, 6>;  // "000001": one-installment rows
 inline constexpr Field message_type = f<6, 4>;
 inline constexpr Field search_mode = f<10, 2>;  // "01" client, "02" document, "03" credit
@@ -46,7 +47,7 @@ inline constexpr Field installment_number = f<20, 4>;
 inline constexpr Field installment_date = f<24, 8>;
 inline constexpr Field currency_code = f<32, 3>;
 inline constexpr Field outstanding_total = f<35, 15>;
-inline constexpr Field component(std::size_t k) { return Field{50 + 15 * k, 15}; }  // k = 0..3
+inline constexpr Field component(std::size_t k) { return nth_field(50, 15, 4, k); }
 inline constexpr Field other_components = f<110, 15>;
 inline constexpr Field zeros_125 = f<125, 15>;  // never set
 inline constexpr Field filler = f<140, 50>;
@@ -61,7 +62,7 @@ inline constexpr Field f = field_in<size>(O, L);
 inline constexpr Field credit_number = f<0, 20>;
 inline constexpr Field currency_code = f<20, 3>;
 inline constexpr Field loan_amount = f<23, 15>;
-inline constexpr Field component(std::size_t k) { return Field{38 + 15 * k, 15}; }  // k = 0..3
+inline constexpr Field component(std::size_t k) { return nth_field(38, 15, 4, k); }
 inline constexpr Field other_components = f<98, 15>;
 inline constexpr Field outstanding_total = f<113, 15>;
 inline constexpr Field first_installment_total = f<128, 15>;
@@ -80,16 +81,18 @@ inline constexpr std::size_t size = 391'220;
 inline constexpr std::size_t entries = 1200;
 inline constexpr std::size_t entry_size = 326;
 inline constexpr Field entry_count = field_in<size>(391'205, 5);  // entries in use
-inline constexpr std::size_t entry_offset(std::size_t position) { return (position - 1) * entry_size; }
+inline constexpr std::size_t entry_offset(std::size_t position) {
+    return nth_field(0, entry_size, entries, position - 1).offset;  // position 1..1200
+}
 }  // namespace installment_table
 
 namespace installment_entry {
 inline constexpr std::size_t size = installment_table::entry_size;
 inline constexpr std::size_t components = 16;
 inline constexpr Field date = field_in<size>(35, 8);
-inline constexpr Field state = field_in<size>(51, 1);                           // "1" or below: pending
-inline constexpr Field charged(std::size_t k) { return Field{62 + 8 * k, 8}; }  // packed 15
-inline constexpr Field paid(std::size_t k) { return Field{190 + 8 * k, 8}; }    // packed 15
+inline constexpr Field state = field_in<size>(51, 1);                                      // "1" or below: pending
+inline constexpr Field charged(std::size_t k) { return nth_field(62, 8, components, k); }  // packed 15
+inline constexpr Field paid(std::size_t k) { return nth_field(190, 8, components, k); }    // packed 15
 }  // namespace installment_entry
 
 }  // namespace zivuder

@@ -7,11 +7,11 @@ namespace zivuder {
 
 void build_loan_number_display(const Bytes& loan, const Bytes& display) {
     display.copy(loan_number_display::group_1, loan, loan::loan_group_1);
-    display.put({2, 1}, "-");
+    display.put(loan_number_display::dash, "-");
     display.copy(loan_number_display::group_2, loan, loan::loan_group_2);
-    display.put({7, 1}, " ");
+    display.put(loan_number_display::space, " ");
     display.copy(loan_number_display::group_3, loan, loan::loan_group_3);
-    display.put({12, 1}, "/");
+    display.put(loan_number_display::slash, "/");
     display.copy(loan_number_display::group_4, loan, loan::loan_group_4);
 }
 
@@ -39,8 +39,7 @@ void fill_posting_input_tail(const Bytes& input, const PostingSources& from, int
 
 }  // namespace
 
-void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount,
-                              bool reversal) {
+void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount, bool reversal) {
     input.fill('0');
     input.copy(posting_input::operation_code, from.operation_code, operation_code::code);
     input.copy(posting_input::operation_field_34, from.operation_code, operation_code::field_34);
@@ -72,50 +71,50 @@ void fill_posting_input_second(const Bytes& input, const PostingSources& from, i
 
 void fill_olavr02_record(const Bytes& r, const PostingSources& from, int64_t posting_amount) {
     r.copy(olavr02::company_code, from.operation_code, operation_code::company_code);
-    r.spaces({4, 60});
-    r.fill({64, 33}, '0');
-    r.spaces({97, 25});
+    r.spaces(olavr02::spaces_4);
+    r.fill(olavr02::zeros_64, '0');
+    r.spaces(olavr02::spaces_97);
     r.copy(olavr02::check_field_4, from.check, check::field_4);
     r.copy(olavr02::currency_code, from.loan, loan::currency_code);
-    r.spaces({128, 1});
-    r.put({129, 2}, "00");
-    r.spaces({131, 40});
-    r.spaces({178, 81});
-    r.spaces({267, 42});
-    write_display(r.at(olavr02::posting_amount), olavr02::posting_amount.length,
-                  static_cast<uint64_t>(abs15(posting_amount)));
-    r.fill({324, 30}, '0');
-    for (std::size_t b = 0; b < 3; ++b) {
-        const std::size_t o = olavr02::first_block + b * olavr02::block_size;
+    r.spaces(olavr02::space_128);
+    r.put(olavr02::zeros_129, "00");
+    r.spaces(olavr02::spaces_131);
+    r.spaces(olavr02::spaces_178);
+    r.spaces(olavr02::spaces_267);
+    write_display(r, olavr02::posting_amount, static_cast<uint64_t>(abs15(posting_amount)));
+    r.fill(olavr02::zeros_324, '0');
+    for (std::size_t b = 0; b < olavr02::block_count; ++b) {
+        namespace ob = olavr02_block;
+        const Bytes block(r.at({olavr02::block(b), ob::size}), ob::size);
         if (b == 1) {
-            r.spaces({o, 120});
-            r.spaces({o + 127, 80});
+            block.spaces(ob::text_part_1);
+            block.spaces(ob::text_part_2);
         } else {
-            r.spaces({o, 207});
+            block.spaces(ob::text);
         }
         if (b == 2) {
-            r.copy({o, 80}, from.client, client::text_51);
-            r.copy({o + 80, 40}, from.client, client::text_171);
+            block.copy(ob::client_text_51, from.client, client::text_51);
+            block.copy(ob::client_text_171, from.client, client::text_171);
         }
-        r.put({o + 207, 4}, "0000");
-        r.spaces({o + 211, 80});
-        r.fill({o + 291, 16}, '0');
-        r.fill({o + 317, 8}, '0');
-        r.spaces({o + 325, 20});
-        if (b > 0) r.fill({o + 345, 7}, '0');
+        block.put(ob::zeros_207, "0000");
+        block.spaces(ob::spaces_211);
+        block.fill(ob::zeros_291, '0');
+        block.fill(ob::zeros_317, '0');
+        block.spaces(ob::spaces_325);
+        if (b > 0) block.fill(ob::zeros_345, '0');
     }
     r.copy(olavr02::loan_key, from.loan, loan::key);
 }
 
 void Olavr02Texts::fill(const Bytes& client) {
     const bool first_document = !client.is_spaces(client::first_document_type);
-    document_type.view().copy({0, 2}, client,
+    document_type.view().copy(document_type.whole, client,
                               first_document ? client::first_document_type : client::second_document_type);
-    document.view().copy({0, 18}, client, first_document ? client::identity_document : client::second_document);
-    name.view().copy({0, 40}, client, client::name);
-    text_6.view().copy({0, 40}, client, client::text_211);
-    zeros.view().put({0, 2}, "00");
-    text_10.view().copy({0, 5}, client, client::text_460);
+    document.view().copy(document.whole, client, first_document ? client::identity_document : client::second_document);
+    name.view().copy(name.whole, client, client::name);
+    text_6.view().copy(text_6.whole, client, client::text_211);
+    zeros.view().put(zeros.whole, "00");
+    text_10.view().copy(text_10.whole, client, client::text_460);
 }
 
 void answer_applied_amounts(const Bytes& input, char* area, const AnswerAmountFields& fields) {

@@ -25,8 +25,7 @@ struct PostingSources {
 
 // The first fill (what olavr02 sees): every byte "0" first, then the table.
 // A reversal shows olavr02 the posting amount once only, and "V" at 484.
-void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount,
-                              bool reversal);
+void fill_posting_input_first(const Bytes& input, const PostingSources& from, int64_t posting_amount, bool reversal);
 // The second fill (what OCRER111 sees): bytes 74-485 again, 0-73 as they stand.
 void fill_posting_input_second(const Bytes& input, const PostingSources& from, int64_t posting_amount);
 void fill_olavr02_record(const Bytes& record, const PostingSources& from, int64_t posting_amount);

@@ -42,8 +42,12 @@ inline constexpr Field spaces_240 = f<240, 65>;  // 35, 20 and 10 characters
 inline constexpr Field zeros_305 = f<305, 11>;
 inline constexpr std::size_t first_applied = 316;  // 21 applied amounts, 316-483
 inline constexpr std::size_t applied_count = 21;
-inline constexpr Field applied(std::size_t k) { return Field{first_applied + 8 * k, 8}; }
-inline constexpr Field applied_at(std::size_t offset) { return Field{offset, 8}; }
+inline constexpr Field applied(std::size_t k) { return nth_field(first_applied, 8, applied_count, k); }
+// An applied amount named by its offset (316, 324, ... 476).
+inline constexpr Field applied_at(std::size_t offset) {
+    if (offset < first_applied || (offset - first_applied) % 8 != 0) throw std::out_of_range("no applied amount there");
+    return applied((offset - first_applied) / 8);
+}
 inline constexpr Field byte_484 = f<484, 1>;
 inline constexpr Field byte_485 = f<485, 1>;
 }  // namespace posting_input
@@ -54,20 +58,53 @@ template <std::size_t O, std::size_t L>
 inline constexpr Field f = field_in<size>(O, L);
 
 inline constexpr Field company_code = f<0, 4>;
+inline constexpr Field spaces_4 = f<4, 60>;
+inline constexpr Field zeros_64 = f<64, 33>;
+inline constexpr Field spaces_97 = f<97, 25>;
 inline constexpr Field check_field_4 = f<122, 3>;
 inline constexpr Field currency_code = f<125, 3>;
+inline constexpr Field space_128 = f<128, 1>;
+inline constexpr Field zeros_129 = f<129, 2>;
+inline constexpr Field spaces_131 = f<131, 40>;
+inline constexpr Field spaces_178 = f<178, 81>;
+inline constexpr Field spaces_267 = f<267, 42>;
 inline constexpr Field posting_amount = f<309, 15>;
-inline constexpr std::size_t first_block = 354;
+inline constexpr Field zeros_324 = f<324, 30>;
+inline constexpr std::size_t first_block = 354;  // three blocks laid out alike
+inline constexpr std::size_t block_count = 3;
 inline constexpr std::size_t block_size = 598;
+inline constexpr std::size_t block(std::size_t b) { return nth_field(first_block, block_size, block_count, b).offset; }
 inline constexpr Field loan_key = f<2248, 30>;
 }  // namespace olavr02
+
+// One block of the olavr02 record.
+namespace olavr02_block {
+inline constexpr std::size_t size = olavr02::block_size;
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
+
+inline constexpr Field text = f<0, 207>;
+inline constexpr Field text_part_1 = f<0, 120>;  // the second block's text leaves 120-126 as they stand
+inline constexpr Field text_part_2 = f<127, 80>;
+inline constexpr Field client_text_51 = f<0, 80>;  // the third block's
+inline constexpr Field client_text_171 = f<80, 40>;
+inline constexpr Field zeros_207 = f<207, 4>;
+inline constexpr Field spaces_211 = f<211, 80>;
+inline constexpr Field zeros_291 = f<291, 16>;
+inline constexpr Field zeros_317 = f<317, 8>;
+inline constexpr Field spaces_325 = f<325, 20>;
+inline constexpr Field zeros_345 = f<345, 7>;  // not in the first block
+}  // namespace olavr02_block
 
 // The loan number as the check chain displays it: "GG-GGGG GGGG/GGGGGG".
 namespace loan_number_display {
 inline constexpr std::size_t size = 19;
 inline constexpr Field group_1 = field_in<size>(0, 2);
+inline constexpr Field dash = field_in<size>(2, 1);
 inline constexpr Field group_2 = field_in<size>(3, 4);
+inline constexpr Field space = field_in<size>(7, 1);
 inline constexpr Field group_3 = field_in<size>(8, 4);
+inline constexpr Field slash = field_in<size>(12, 1);
 inline constexpr Field group_4 = field_in<size>(13, 6);
 }  // namespace loan_number_display
 

@@ -61,7 +61,7 @@ bool PostingProgram::check_chain() {
         return refuse({variant_.channel});
     common_.put(common::session_user_code, channel_parameter_.text(channel_parameter::user_code));
     write_request_journal();
-    saved_payment_reference_.view().copy({0, request::payment_reference.length}, area(), variant_.payment_reference);
+    saved_payment_reference_.view().copy(saved_payment_reference_.whole, area(), variant_.payment_reference);
     reference_saved_ = true;
     const auto key = build_reference_key(saved_payment_reference_.all());
 
@@ -197,8 +197,7 @@ void PostingProgram::final_paragraph() {
     if (variant_.answers_with_image) {
         std::memcpy(area_, h.at(journal::image), request::size);
         if (reference_saved_)
-            area().copy(variant_.payment_reference, saved_payment_reference_.view(),
-                        {0, request::payment_reference.length});
+            area().copy(variant_.payment_reference, saved_payment_reference_.view(), saved_payment_reference_.whole);
     }
     if (!variant_.trace.marker.empty()) trace_.write(variant_.trace.marker, variant_.trace.after, area_);
 }

@@ -26,6 +26,13 @@ ZIVUDER_RECORD_FIELD(second_document, 422, 18);
 ZIVUDER_RECORD_FIELD(text_460, 460, 5);
 }  // namespace client
 
+// The key area of a scan of clients by identity document (key number 19).
+namespace client_document_key {
+inline constexpr std::size_t size = 22;
+ZIVUDER_RECORD_FIELD(company_code, 0, 4);
+ZIVUDER_RECORD_FIELD(document, 4, 18);
+}  // namespace client_document_key
+
 // Loan record (OCREA38).
 namespace loan {
 inline constexpr std::size_t size = 358;
@@ -52,6 +59,13 @@ ZIVUDER_RECORD_FIELD(field_148, 148, 8);
 ZIVUDER_RECORD_FIELD(computation_date, 209, 8);
 ZIVUDER_RECORD_FIELD(date_225, 225, 8);
 }  // namespace loan
+
+// The key area of a scan of a client's loans (key number 13): zeros, then the
+// client key.
+namespace loan_scan_key {
+inline constexpr std::size_t size = 38;
+ZIVUDER_RECORD_FIELD(client_key, 0, 12);
+}  // namespace loan_scan_key
 
 // Reference record (OCREA378): client and loan of a 12-digit reference.
 namespace reference {
@@ -177,7 +191,7 @@ ZIVUDER_RECORD_FIELD(operation_number, 41, 6);
 // Sixteen packed amounts at 117 + 8k.
 inline constexpr std::size_t first_amount = 117;
 inline constexpr std::size_t amount_count = 16;
-inline constexpr Field amount(std::size_t k) { return Field{first_amount + 8 * k, 8}; }
+inline constexpr Field amount(std::size_t k) { return nth_field(first_amount, 8, amount_count, k); }
 inline constexpr std::size_t unused_amount = 6;  // at 165: never counted
 inline constexpr std::size_t extra_amount = 15;  // at 237: the movement extra sum
 }  // namespace movement

@@ -24,8 +24,8 @@ inline constexpr Field loan_key = f<0, 30>;  // the loan record's bytes 0-29
 inline constexpr Field number = f<30, 5>;    // order of the entry in the table
 inline constexpr Field date = f<35, 8>;
 inline constexpr Field state = f<43, 1>;  // "1" or below pending, above it settled
-inline constexpr Field charged(std::size_t k) { return Field{44 + 15 * k, 15}; }
-inline constexpr Field paid(std::size_t k) { return Field{284 + 15 * k, 15}; }
+inline constexpr Field charged(std::size_t k) { return nth_field(44, 15, components, k); }
+inline constexpr Field paid(std::size_t k) { return nth_field(284, 15, components, k); }
 
 // Values() key under which a test presets the table's 5-character entry count.
 inline constexpr std::string_view count_value = "OCRER596 entry count";
