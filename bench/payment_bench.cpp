@@ -1,5 +1,7 @@
-// One installment payment through the shell's RegistrarPago, end to end,
-// against the stand-in suite with its store in memory and in an SQLite file.
+// The payment family through the shell, end to end, against the stand-in suite
+// with the tests' payment data: a payment (store in memory and in an SQLite
+// file), an early cancellation, and a payment reversal as the loan's journal
+// of the day grows.
 // Every suite routine is reached through a timing stand-in registered under
 // its name, so each run also reports how much of a payment is the suite's
 // ("suite_us") and how much the library's own work, shell plus program
@@ -18,11 +20,15 @@
 
 #include "runtime/runtime.h"
 #include "shared/field.h"
+#include "shared/journal_record.h"
 #include "shared/payment_request.h"
-#include "suite/demo.h"
+#include "suite/files.h"
 #include "suite/suite.h"
+#include "tests/payment_data.h"
 
 extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
+extern "C" int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
+extern "C" int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
 
 namespace {
 
@@ -85,46 +91,59 @@ struct Setup {
     }
 };
 
-// The demo's first loan: reference 000000000101, entity "0018", office "0000".
-std::array<char, 8000> demo_request() {
-    std::array<char, 8000> a;
-    a.fill(' ');
-    const zivuder::Bytes r(a);
-    namespace rq = zivuder::request;
-    r.put(rq::request_code, "000001");
-    r.put(rq::message_type, "0200");
-    r.put(rq::entity_code, "0018");
-    r.put(rq::first_amount, "000000000010000");
-    r.put(rq::second_channel_key, "0000");
-    r.put(rq::office_code, "0000");
-    r.put(rq::operation_identifier, "00000001");
-    r.put(rq::second_amount, "000000000000000");
-    r.put(rq::payment_reference, "BENCH000000000000101");
-    return a;
-}
+constexpr int kIterations = 100;
 
-void payment(benchmark::State& state, bool sqlite) {
-    static Setup setup;
+using zivuder::testing::kCancellation;
+using zivuder::testing::kPayment;
+using zivuder::testing::kPaymentReversal;
+using zivuder::testing::PaymentData;
+using Area = std::string;
+using Operation = int32_t(ZIVUDER_STDCALL*)(void*);
+
+// The store the tests start from, with their payment data.
+void fresh_store(const Setup& setup, bool sqlite) {
     auto& suite = zivuder::suite::Suite::get();
     const auto db = setup.root / "payment.db";
     std::filesystem::remove(db);
     suite.use_store(sqlite ? zivuder::suite::open_sqlite_store(db.string()) : zivuder::suite::open_memory_store());
-    zivuder::suite::seed_demo(suite);
+    suite.settings() = zivuder::suite::Settings{};
+    suite.reset_test_state();
+    PaymentData::set_up_suite();
+    // The journal's records carry the clock's date, which a reversal looks for.
+    char today[8];
+    zivuder::rt::current_date(today);
+    suite.settings().process_date = std::string(today, sizeof today);
+}
 
-    auto area = demo_request();
-    RegistrarPago(area.data());
-    if (std::string_view(area.data() + 14, 4) != "0000") {
-        state.SkipWithError("the demo payment is not answered 0000");
-        return;
-    }
-    const auto request = demo_request();
+std::string_view result_code(const Area& a) { return std::string_view(a).substr(14, 4); }
+
+// The operation identifier of the n-th request: "77" and six digits.
+std::string identifier(int n) { return "77" + zivuder::display(static_cast<uint64_t>(n), 6); }
+
+// A payment (or cancellation) under its own operation identifier.
+Area request_numbered(const zivuder::testing::FamilyProgram& program, int n) {
+    Area a = PaymentData::request(program);
+    a.replace(zivuder::request::operation_identifier.offset, 8, identifier(n));
+    return a;
+}
+
+// Runs `operation` once per iteration on the area `next(i)` makes, timing the
+// operation alone; reports the suite's share and the library's.
+template <class Next>
+void run(benchmark::State& state, Operation operation, Next next) {
+    auto& suite = zivuder::suite::Suite::get();
     Clock::duration total{};
     suite_time = {};
+    int i = 0;
     for (auto _ : state) {
-        area = request;
+        Area area = next(i++);
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(RegistrarPago(area.data()));
+        benchmark::DoNotOptimize(operation(area.data()));
         total += Clock::now() - start;
+        if (result_code(area) != "0000") {
+            state.SkipWithError("an operation was not answered 0000");
+            break;
+        }
         suite.clear_log();
     }
     const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
@@ -133,16 +152,74 @@ void payment(benchmark::State& state, bool sqlite) {
     state.counters["library_us"] = Counter(us(total - suite_time), Counter::kAvgIterations);
 }
 
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void payment(benchmark::State& state, bool sqlite) {
+    fresh_store(setup(), sqlite);
+    run(state, RegistrarPago, [](int i) { return request_numbered(kPayment, i); });
+}
+
 void BM_Payment_MemoryStore(benchmark::State& state) { payment(state, false); }
 void BM_Payment_SqliteFile(benchmark::State& state) { payment(state, true); }
 
+void BM_Cancellation_MemoryStore(benchmark::State& state) {
+    fresh_store(setup(), false);
+    run(state, RegistrarCancel, [](int i) { return request_numbered(kCancellation, i); });
+}
+
+// One reversal per payment made beforehand. The search reads the loan's
+// journal of the day from its first record: range(0) request records of the
+// loan lie before the answer records it looks for.
+void BM_PaymentReversal_MemoryStore(benchmark::State& state) {
+    fresh_store(setup(), false);
+    auto& store = zivuder::suite::Suite::get().store();
+    for (int n = 0; n < kIterations; ++n) {
+        Area a = request_numbered(kPayment, n);
+        RegistrarPago(a.data());
+    }
+    for (int64_t n = 0; n < state.range(0); ++n) {
+        std::string record(zivuder::journal::size, ' ');
+        const zivuder::Bytes r(record.data(), record.size());
+        r.put(zivuder::journal::company_code, zivuder::testing::kCompany);
+        r.put(zivuder::journal::date, zivuder::suite::Suite::get().settings().process_date);
+        r.put(zivuder::journal::direction, "E");
+        r.put(zivuder::journal::time, std::to_string(10'000'000 + n));
+        r.put(zivuder::journal::client_code, zivuder::testing::kClientCode);
+        r.put(zivuder::journal::loan_number, zivuder::testing::kLoanNumber);
+        r.fill(zivuder::journal::operation_identifier, '0');
+        store.insert(zivuder::suite::files::journal, record);
+    }
+    run(state, RegistrarExtorno, [](int i) {
+        Area a = PaymentData::request(kPaymentReversal);
+        a.replace(zivuder::request::reversed_operation_identifier.offset, 8, identifier(i));
+        a.replace(zivuder::request::operation_identifier.offset, 8, "88000001");
+        return a;
+    });
+}
+
 BENCHMARK(BM_Payment_MemoryStore)
-    ->Iterations(100)
+    ->Iterations(kIterations)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Payment_SqliteFile)
-    ->Iterations(100)
+    ->Iterations(kIterations)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cancellation_MemoryStore)
+    ->Iterations(kIterations)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaymentReversal_MemoryStore)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(kIterations)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -47,11 +47,13 @@ for imported in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers"); do
 done
 # The names in the export directory, one a line.
 exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' <<<"$headers")
-wanted=(Consultar RegistrarPago RegistrarCancel RegistrarExtorno ConsultarDesembolso
-  RegistrarDesembolso RegistrarExtornoDesembolso Zivuder ZIVUDER
-  ZIVUDER0CONSULTAR0KZV ZIVUDER0REGISTRAR0PAGO0KZV ZIVUDER0EXTORNAR0PAGO0KZV
-  ZIVUDER0REGISTRAR0CANCEL0KZV ZIVUDER0EXTORNAR0CANCEL0KZV ZIVUDER0CONSUL0DESEMBOLSO0KZV
-  ZIVUDER0REGIST0DESEMBOLSO0KZV ZIVUDER0EXTORN0DESEMBOLSO0KZV)
+# The names the module-definition file exports, one a line after EXPORTS.
+mapfile -t wanted < <(sed -n '/^EXPORTS/,$ { /^EXPORTS/d; s/;.*//; s/^[[:space:]]*\([^[:space:]=]*\).*/\1/p }' \
+  "$root/programa/Zivuder.def" | grep -v '^$')
+if [ "${#wanted[@]}" -eq 0 ]; then
+  echo "no exports read from programa/Zivuder.def" >&2
+  exit 1
+fi
 # Nothing beyond the 17: no internal symbol, no decorated twin.
 for name in $exported; do
   if ! printf '%s\n' "${wanted[@]}" | grep -qxF "$name"; then
