@@ -22,6 +22,12 @@ std::array<char, 12> build_reference_key(std::string_view payment_reference) {
     return key;
 }
 
+namespace {
+// A TRANSAC that answers no status must not pass for a begin or an end that
+// succeeded, as the previous call's "0000000" left in the block would.
+void clear_status(StatusBlock& sb) { sb.set_status("       "); }
+}  // namespace
+
 bool TransactionBracket::begin(CommonArea& common, StatusBlock& sb, SuiteCalls& calls) {
     const char flag = common.text(common::transaction_state_flag)[0];
     saved_state[0] = '0';
@@ -29,6 +35,7 @@ bool TransactionBracket::begin(CommonArea& common, StatusBlock& sb, SuiteCalls& 
     common.put(common::suite_error_flag, "0");
     if (flag != '2') {
         sb.set_access(access::begin_transaction);
+        clear_status(sb);
         calls.record("TRANSAC", {});
         calls.cancel("TRANSAC");
         if (!sb.ok()) return false;
@@ -46,6 +53,7 @@ void TransactionBracket::restore_state(CommonArea& common) const {
 
 bool TransactionBracket::end_transaction(StatusBlock& sb, SuiteCalls& calls) {
     sb.set_access(btrieve::end_transaction);
+    clear_status(sb);
     calls.record("TRANSAC", {});
     calls.cancel("TRANSAC");
     const bool failed = !sb.ok();
