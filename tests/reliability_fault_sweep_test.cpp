@@ -130,11 +130,7 @@ TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
     o.standard_error = ::testing::internal::GetCapturedStderr();
     std::vector<reliability::Violation> violations = reliability::judge(op, o);
     reliability::clear_faults();
-    // A TRANSAC that vanishes after the begin cannot be told to end or abort
-    // (a name that resolved once resolves again in a real process): the
-    // transaction stays open until the suite's session goes.
-    if (c.fault.kind == PlannedFault::Kind::unresolvable && c.fault.routine == "TRANSAC" && c.fault.nth > 1)
-        std::erase_if(violations, [](const auto& v) { return v.rule == reliability::Rule::transaction_open; });
+    reliability::forgive_unabortable({c.fault}, o, violations);
 
     reliability::seed_story(op);
     Area next = op.request();

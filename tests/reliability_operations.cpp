@@ -217,7 +217,10 @@ Observation run(const OperationSpec& op, const Area& request, bool answer_record
     o.after = capture(s.store());
     o.transaction_open = s.store().in_transaction();
     for (const suite::CallEntry& e : s.log()) {
-        if (e.routine == "TRANSAC" && e.access == "00021") o.aborted = true;
+        if (e.routine == "TRANSAC" && e.access == "00021") {
+            o.aborted = true;
+            o.abort_failed = o.abort_failed || e.note == "fault" || e.status != "0000000";
+        }
         if (e.routine == "OCRER111") o.posting_called = true;
     }
     return o;
@@ -324,13 +327,15 @@ std::string describe(const std::vector<Violation>& violations) {
 
 // ---- faults ----
 
-const std::vector<std::string>& suite_routines() {
-    static const std::vector<std::string> names = {
-        "sconr136", "Opera85", "OPERA84", "OCREA378", "OCLIA01", "OCREA38",  "OCREA03",  "OPERA01", "Opera86",
-        "SCONA05",  "TRANSAC", "OITFA03", "olavr02",  "FCONA15", "OCRER111", "OCREA64",  "sconr53", "Sconr53",
-        "OCREA42",  "OCREA01", "OCREA58", "_BTRV",    "SCONR31", "OCRER596", "OCRER597",
+const std::vector<SuiteRoutine>& suite_routines() {
+    static const std::vector<SuiteRoutine> routines = {
+        {"sconr136", false}, {"Opera85", true},  {"OPERA84", true},  {"OCREA378", true},  {"OCLIA01", true},
+        {"OCREA38", true},   {"OCREA03", true},  {"OPERA01", true},  {"Opera86", true},   {"SCONA05", true},
+        {"TRANSAC", true},   {"OITFA03", true},  {"olavr02", false}, {"FCONA15", true},   {"OCRER111", false},
+        {"OCREA64", true},   {"sconr53", false}, {"Sconr53", false}, {"OCREA42", true},   {"OCREA01", true},
+        {"OCREA58", true},   {"_BTRV", true},    {"SCONR31", false}, {"OCRER596", false}, {"OCRER597", false},
     };
-    return names;
+    return routines;
 }
 
 void install(const PlannedFault& fault) {
@@ -350,6 +355,19 @@ void install(const PlannedFault& fault) {
         f.error_text = "FALLA INYECTADA";
     }
     suite::Suite::get().add_fault(std::move(f));
+}
+
+void forgive_unabortable(const std::vector<PlannedFault>& faults, const Observation& o,
+                         std::vector<Violation>& violations) {
+    bool unabortable = o.abort_failed;
+    for (const PlannedFault& f : faults)
+        unabortable =
+            unabortable || (f.kind == PlannedFault::Kind::unresolvable && f.routine == "TRANSAC" && f.nth > 1);
+    if (!unabortable) return;
+    std::erase_if(violations, [](const Violation& v) {
+        return v.rule == Rule::transaction_open || v.rule == Rule::refusal_posted || v.rule == Rule::one_posting ||
+               v.rule == Rule::operation_number;
+    });
 }
 
 void clear_faults() {
@@ -417,9 +435,10 @@ FuzzCase decode(const OperationSpec& op, const uint8_t* data, std::size_t size) 
     for (int n = in.byte() % 8; n > 0; --n) mutate(in, op.fields[in.pick(op.fields.size())], c.request);
     for (int n = in.byte() % 4; n > 0; --n) {
         PlannedFault f;
-        f.routine = suite_routines()[in.pick(suite_routines().size())];
+        const SuiteRoutine& routine = suite_routines()[in.pick(suite_routines().size())];
+        f.routine = routine.name;
         const std::size_t kind = in.pick(kFaultStatuses.size() + 3);
-        if (kind < kFaultStatuses.size()) {
+        if (kind < kFaultStatuses.size() && routine.status_block) {
             f.kind = PlannedFault::Kind::status;
             f.status = kFaultStatuses[kind];
         } else {
@@ -428,6 +447,12 @@ FuzzCase decode(const OperationSpec& op, const uint8_t* data, std::size_t size) 
         }
         if (const std::size_t access = in.pick(kAccessCodes.size() + 1); access > 0)
             f.access = kAccessCodes[access - 1];
+        // Success without the work only from a scan's reads (a scan must end
+        // all the same): a begin, end or insert that claims success without
+        // doing it cannot be told from one that did.
+        if (f.kind == PlannedFault::Kind::status && f.status == "0000000" &&
+            (!f.access || (*f.access != "00006" && *f.access != "00009")))
+            f.access = "00006";
         f.nth = 1 + in.byte() % 12;
         // Bounded: a suite that answers success for ever is its own case.
         f.times = 1 + in.byte() % 3;
@@ -436,8 +461,9 @@ FuzzCase decode(const OperationSpec& op, const uint8_t* data, std::size_t size) 
     for (const SuiteCount& count : op.counts) {
         if (in.byte() % 2 == 0) continue;
         const uint64_t most = read_display(std::string(count.digits, '9'));
-        const uint64_t values[] = {0, count.table_length, count.table_length + 1, most,
-                                   (uint64_t{in.byte()} << 8 | in.byte()) % (most + 1)};
+        const uint64_t high = in.byte();
+        const uint64_t low = in.byte();
+        const uint64_t values[] = {0, count.table_length, count.table_length + 1, most, (high << 8 | low) % (most + 1)};
         c.counts[count.value] = display(values[in.pick(std::size(values))], count.digits);
     }
     return c;
@@ -455,6 +481,7 @@ std::vector<Violation> run_fuzz_case(const OperationSpec& op, const FuzzCase& c)
     const Observation o = run(op, c.request, !journal_faulted);
     std::vector<Violation> violations = judge(op, o);
     clear_faults();
+    forgive_unabortable(c.faults, o, violations);
     if (!violations.empty() && waits_for_mend(op, o, violations)) violations.clear();
     return violations;
 }

@@ -98,6 +98,7 @@ struct Observation {
     StoreState before, after;
     bool transaction_open = false;
     bool aborted = false;         // TRANSAC was asked to abort
+    bool abort_failed = false;    // and did not
     bool posting_called = false;  // OCRER111 ran
     bool answer_record_expected = true;
 };
@@ -132,8 +133,13 @@ std::string describe(const std::vector<Violation>& violations);
 
 // ---- faults -------------------------------------------------------------------------------
 
-// The suite routines the programs call, as the suite spells them.
-const std::vector<std::string>& suite_routines();
+// The suite routines the programs call, as the suite spells them, and whether
+// each answers through a status block (else through the error flag alone).
+struct SuiteRoutine {
+    const char* name;
+    bool status_block;
+};
+const std::vector<SuiteRoutine>& suite_routines();
 
 struct PlannedFault {
     enum class Kind { status, error_flag, unresolvable };
@@ -146,6 +152,13 @@ struct PlannedFault {
 };
 // Puts the fault in place in the suite, or in the runtime for an unresolvable name.
 void install(const PlannedFault& fault);
+// A posting the suite would not let go of: its abort failed, or TRANSAC
+// vanished after the begin (in a real process a name that resolved once
+// resolves again), so nothing can end or undo the transaction. What that
+// leaves (an open transaction holding the posting) is the suite's, not held
+// against the operation.
+void forgive_unabortable(const std::vector<PlannedFault>& faults, const Observation& o,
+                         std::vector<Violation>& violations);
 // Takes every fault and hidden name away again and forgets the suite's log.
 void clear_faults();
 
