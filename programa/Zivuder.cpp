@@ -3,6 +3,7 @@
 // traces it, hands the request to its transaction program by name, cancels the
 // program and passes its return value back.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -54,17 +55,35 @@ public:
 
     int32_t operation(const Operation& op, char* area) {
         set_up();
+        std::memcpy(request_received_.data(), area, kAreaSize);
         for (std::string_view library : kModuleLibraries) rt::load_library(library);
 
         std::memcpy(request_copy_.data(), area, kAreaSize);
         std::memset(request_copy_.data() + kRequestHead, ' ', kAreaSize - kRequestHead);
         trace(op.trace_before);
 
+        // A platform error inside the program (an unresolvable name) ends in
+        // its own entry, which returns kPlatformError: a value a suite routine
+        // may hand back as well, so the count of reported errors tells.
+        const std::uint64_t errors_before = rt::platform_errors();
         char* const passed = op.answers_in_copy ? request_copy_.data() : area;
-        return_value_ = rt::call(op.program, {passed});
+        try {
+            return_value_ = rt::call(op.program, {passed});
+        } catch (...) {
+            return_value_ = rt::kPlatformError;
+            rt::cancel(op.program);
+            put_back(area);
+            throw;
+        }
         rt::cancel(op.program);
 
-        if (op.answers_in_copy) hand_back(area);
+        if (rt::platform_errors() != errors_before) {
+            // Whatever the program wrote before it failed is no answer.
+            return_value_ = rt::kPlatformError;
+            put_back(area);
+        } else if (op.answers_in_copy) {
+            hand_back(area);
+        }
         trace(op.trace_after);
         return return_value_;
     }
@@ -77,6 +96,9 @@ private:
     // The request copy as the one record of `name`, while the marker file exists.
     void trace(std::string_view name) { trace_.write(kShellMarker, name, request_copy_.data()); }
 
+    // The caller's area exactly as the caller sent it.
+    void put_back(char* area) const { std::memcpy(area, request_received_.bytes.data(), kAreaSize); }
+
     // The answer copy takes the request copy position by position, then goes
     // whole over the caller's area.
     void hand_back(char* area) {
@@ -87,6 +109,7 @@ private:
         std::memcpy(area, answer_copy_.data(), kAreaSize);
     }
 
+    Record<kAreaSize> request_received_;
     Record<kAreaSize> request_copy_;
     Record<kAreaSize> answer_copy_;
     std::size_t copy_counter_ = 0;
@@ -99,21 +122,27 @@ std::shared_ptr<rt::Program> shell() {
     return rt::instance(kShellName, [] { return std::unique_ptr<rt::Program>(new Zivuder()); });
 }
 
+// The operations and the module entry share the shell's storage, the
+// programs' and the suite's: one caller at a time (rt::serialised).
 int32_t run_operation(std::size_t index, void* area) noexcept {
     const Operation& op = kOperations[index];
     if (area == nullptr) return rt::kNullArea;
-    return rt::guarded(op.entry, [&] {
-        const auto kept = shell();
-        return static_cast<Zivuder&>(*kept).operation(op, static_cast<char*>(area));
+    return rt::serialised(op.entry, [&] {
+        return rt::guarded(op.entry, [&] {
+            const auto kept = shell();
+            return static_cast<Zivuder&>(*kept).operation(op, static_cast<char*>(area));
+        });
     });
 }
 
 int32_t run_module_entry() noexcept {
-    return rt::guarded(kShellName, [] {
-        const auto kept = shell();
-        const int32_t value = static_cast<Zivuder&>(*kept).module_entry();
-        if (rt::running_as_main()) rt::stop_run(value);
-        return value;
+    return rt::serialised(kShellName, [] {
+        return rt::guarded(kShellName, [] {
+            const auto kept = shell();
+            const int32_t value = static_cast<Zivuder&>(*kept).module_entry();
+            if (rt::running_as_main()) rt::stop_run(value);
+            return value;
+        });
     });
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -97,6 +98,8 @@ struct State {
     StringMap<Resolved> cache;                  // name as called
     Module global;                              // the host's global scope (handle unused)
     std::set<std::string, std::less<>> hidden;  // canonical names
+    // Canonical name -> calls left before it is hidden (hide_name_from_call).
+    std::map<std::string, std::size_t, std::less<>> hidden_from;
     std::size_t library_searches = 0;
     std::optional<std::pair<std::string, std::string>> clock;
     std::optional<std::string> drive_root;
@@ -196,6 +199,27 @@ void check_count(std::string_view name, std::span<void* const> parameters) {
     }
 }
 
+// A name hidden from its nth call on becomes hidden at that call.
+void count_hidden_from(std::string_view name) {
+    State& s = state();
+    if (s.hidden_from.empty()) return;
+    const auto it = s.hidden_from.find(canonical(name));
+    if (it == s.hidden_from.end()) return;
+    if (--it->second > 0) return;
+    s.hidden.insert(it->first);
+    s.hidden_from.erase(it);
+    invalidate();
+}
+
+// The operations' lock. Never destroyed: an operation may still run on
+// another thread while the process exits.
+std::mutex& operation_lock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+thread_local bool holds_operation_lock = false;
+thread_local std::uint64_t reported_platform_errors = 0;
+
 void put_digits(char* out, int value, int width) {
     for (int i = width - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + value % 10);
@@ -260,6 +284,7 @@ bool has_instance(std::string_view name) { return state().instances.count(canoni
 
 int32_t call(std::string_view name, std::span<void* const> parameters) {
     check_count(name, parameters);
+    count_hidden_from(name);
     const Resolved* r = resolve(name);
     if (r == nullptr) throw PlatformError("cannot resolve the name " + std::string(name));
     return invoke_resolved(*r, parameters);
@@ -267,6 +292,7 @@ int32_t call(std::string_view name, std::span<void* const> parameters) {
 
 std::optional<int32_t> call_optional(std::string_view name, std::span<void* const> parameters) {
     check_count(name, parameters);
+    count_hidden_from(name);
     const Resolved* r = resolve(name);
     if (r == nullptr) return std::nullopt;
     return invoke_resolved(*r, parameters);
@@ -406,17 +432,45 @@ bool running_as_main() {
 }
 
 void report_platform_error(std::string_view entry, const char* what) noexcept {
+    ++reported_platform_errors;
     std::fprintf(stderr, "zivuder: %.*s: platform error: %s\n", static_cast<int>(entry.size()), entry.data(), what);
+    std::fflush(stderr);
+}
+
+std::uint64_t platform_errors() noexcept { return reported_platform_errors; }
+
+// ---- one request at a time ----
+
+bool detail::enter_operation() noexcept {
+    if (holds_operation_lock) return false;
+    operation_lock().lock();
+    holds_operation_lock = true;
+    return true;
+}
+
+void detail::leave_operation() noexcept {
+    holds_operation_lock = false;
+    operation_lock().unlock();
+}
+
+// Not counted among the platform errors: the operation already running is not
+// the one that failed.
+void detail::report_reentry(std::string_view entry) noexcept {
+    std::fprintf(stderr, "zivuder: %.*s: platform error: called from inside an operation on the same thread\n",
+                 static_cast<int>(entry.size()), entry.data());
     std::fflush(stderr);
 }
 
 // ---- paths and host settings ----
 
 std::string host_path(std::string_view windows_name) {
-    const bool drive =
-        windows_name.size() >= 2 && windows_name[1] == ':' &&
-        ((windows_name[0] >= 'a' && windows_name[0] <= 'z') || (windows_name[0] >= 'A' && windows_name[0] <= 'Z'));
-    if (!platform::maps_drive_names() || !drive) return std::string(windows_name);
+    const bool has_drive = windows_name.size() >= 2 && windows_name[1] == ':';
+    const bool lettered = has_drive && ((windows_name[0] >= 'a' && windows_name[0] <= 'z') ||
+                                        (windows_name[0] >= 'A' && windows_name[0] <= 'Z'));
+    // Windows cannot create such a name either; elsewhere it would land in
+    // the working directory.
+    if (has_drive && !lettered) return {};
+    if (!platform::maps_drive_names() || !has_drive) return std::string(windows_name);
     std::string rest(windows_name.substr(2));
     for (char& c : rest) {
         if (c == '\\') c = '/';
@@ -472,8 +526,15 @@ void hide_name(std::string_view name) {
     invalidate();
 }
 
+void hide_name_from_call(std::string_view name, std::size_t nth) {
+    if (nth <= 1) return hide_name(name);
+    state().hidden_from.insert_or_assign(canonical(name), nth);
+    invalidate();
+}
+
 void clear_hidden_names() {
     state().hidden.clear();
+    state().hidden_from.clear();
     invalidate();
 }
 

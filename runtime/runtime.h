@@ -197,11 +197,32 @@ template <class F>
 int32_t guarded(std::string_view entry, F&& body) noexcept;
 void report_platform_error(std::string_view entry, const char* what) noexcept;
 
+// How many platform errors the guards have reported on this thread so far. A
+// program's own entry turns its platform error into kPlatformError, a value a
+// suite routine may return as well: a caller that must know whether the
+// program it called failed compares this count before and after the call.
+std::uint64_t platform_errors() noexcept;
+
+// ---- one request at a time ------------------------------------------------------------
+
+// Runs `body` under the process-wide lock of the exported operations: the
+// programs' storage and the suite's common area exist once per process, so a
+// second caller waits until the first one's operation has returned. A call
+// made on a thread that already holds the lock (an operation called from
+// inside an operation) would wait for ever: it is refused with kPlatformError
+// and one line on standard error, and the running operation goes on. `body`
+// must not throw: it is a guarded() call.
+template <class F>
+int32_t serialised(std::string_view entry, F&& body) noexcept;
+
 // ---- paths and host settings ------------------------------------------------------
 
 // Maps a Windows file name the programs use ("c:\zivuder.pista") to a host path.
 // Win32: unchanged. POSIX: "<drive root>/<lower-case letter>/<rest>", with "\"
-// turned into "/"; a name without a drive letter is used as it stands.
+// turned into "/"; a name without a drive ("trace.txt") is used as it stands.
+// A name whose drive is not a letter (" :\vorn\...", a drive letter the suite
+// left blank) names no file on either platform: "" is answered, which no open
+// or existence test finds.
 std::string host_path(std::string_view windows_name);
 
 // The drive root (POSIX): the setting ZIVUDER_DRIVE_ROOT of the host
@@ -222,6 +243,10 @@ void set_clock(std::string_view yyyymmdd, std::string_view hhmmsscc);
 void clear_clock();
 // Makes a name unresolvable (as if no module exported it) until cleared.
 void hide_name(std::string_view name);
+// The same from the name's nth call on (1-based), counting the calls made by
+// name (call() and call_optional()) from now on; names are matched without
+// regard to case. Cleared with the hidden names.
+void hide_name_from_call(std::string_view name, std::size_t nth);
 void clear_hidden_names();
 // Drops every instance, the resolution cache and the loaded-library table.
 void reset();
@@ -231,7 +256,27 @@ void clear_stand_ins();
 std::size_t library_searches();
 }  // namespace testing
 
-// ---- implementation of guarded() ------------------------------------------------------------
+// ---- implementation of guarded() and serialised() --------------------------------------------
+
+namespace detail {
+// Takes the operations' lock for the calling thread; false (and nothing held)
+// when this thread holds it already.
+bool enter_operation() noexcept;
+void leave_operation() noexcept;
+void report_reentry(std::string_view entry) noexcept;
+}  // namespace detail
+
+template <class F>
+int32_t serialised(std::string_view entry, F&& body) noexcept {
+    if (!detail::enter_operation()) {
+        detail::report_reentry(entry);
+        return kPlatformError;
+    }
+    struct Leave {
+        ~Leave() { detail::leave_operation(); }
+    } leave;
+    return body();
+}
 
 template <class F>
 int32_t guarded(std::string_view entry, F&& body) noexcept {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Linux build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows DLL's tests
-# under Wine. Exits non-zero when anything fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests under
+# ThreadSanitizer, each operation's fuzz target for a short fixed time on its
+# seed corpus, and the Windows DLL's tests under Wine. Exits non-zero when
+# anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +19,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIVUDER_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== Concurrency tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVUDER_SANITIZE_THREAD=ON -DZIVUDER_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target zivuder-tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R Concurrent
+
+echo "== Fuzz targets, ${ZIVUDER_FUZZ_SECONDS:=10} s each on their seed corpus"
+scripts/fuzz.sh "$ZIVUDER_FUZZ_SECONDS"
 
 echo "== Windows DLL: build, export check, tests under Wine"
 bash scripts/test-win32.sh

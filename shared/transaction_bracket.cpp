@@ -1,6 +1,11 @@
 #include "shared/transaction_bracket.h"
 
 namespace zivuder {
+namespace {
+// A TRANSAC that answers no status must not pass for a begin or an end that
+// succeeded, as the previous call's "0000000" left in the block would.
+void clear_status(StatusBlock& sb) { sb.set_status("       "); }
+}  // namespace
 
 bool TransactionBracket::begin(CommonArea& common, StatusBlock& sb, SuiteCalls& calls) {
     const char flag = common.text(common::transaction_state_flag)[0];
@@ -9,6 +14,7 @@ bool TransactionBracket::begin(CommonArea& common, StatusBlock& sb, SuiteCalls& 
     common.put(common::suite_error_flag, "0");
     if (flag != '2') {
         sb.set_access(access::begin_transaction);
+        clear_status(sb);
         calls.record("TRANSAC", {});
         calls.cancel("TRANSAC");
         if (!sb.ok()) return false;
@@ -26,6 +32,7 @@ void TransactionBracket::restore_state(CommonArea& common) const {
 
 bool TransactionBracket::end_transaction(StatusBlock& sb, SuiteCalls& calls) {
     sb.set_access(btrieve::end_transaction);
+    clear_status(sb);
     calls.record("TRANSAC", {});
     calls.cancel("TRANSAC");
     const bool failed = !sb.ok();

@@ -270,6 +270,70 @@ TEST_F(ShellTest, UnresolvableProgramAnswersPlatformErrorAndTheNextOperationRuns
     EXPECT_EQ(RegistrarPago(area.data()), 4);
 }
 
+// ---- what -1 leaves in the caller's area ----
+
+// A program that writes part of an answer, then meets a name no module exports:
+// its own entry catches the platform error and returns -1.
+class AnswersThenFails : public rt::Program {
+public:
+    int32_t run(char* area) override {
+        std::memcpy(area + 14, "0000", 4);
+        std::memcpy(area + 36, "0000", 4);
+        std::memset(area + 46, '#', 100);
+        return rt::call("NOEXISTE", {area});
+    }
+};
+
+extern "C" int32_t answers_then_fails(void* area) {
+    return rt::enter_program<AnswersThenFails>("Zivuder-Falla-KZV", area);
+}
+
+// A program whose suite routine simply returned -1: a value like any other.
+extern "C" int32_t answers_minus_one(void* area) {
+    std::memcpy(static_cast<char*>(area) + 14, "0000", 4);
+    return -1;
+}
+
+// A stand-in that throws through its entry instead of answering.
+extern "C" int32_t throws_through(void* area) {
+    std::memcpy(static_cast<char*>(area) + 14, "0000", 4);
+    throw rt::PlatformError("stand-in gave up");
+}
+
+class PlatformErrorTest : public ShellTest, public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(PlatformErrorTest, PlatformErrorInsideTheProgramLeavesTheAreaAsSent) {
+    const OperationCase& op = GetParam();
+    for (void* program : {reinterpret_cast<void*>(&answers_then_fails), reinterpret_cast<void*>(&throws_through)}) {
+        rt::register_program(op.program, program);
+        create_marker();
+        Area area = request();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(op.entry(area.data()), rt::kPlatformError);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("platform error"), std::string::npos) << message;
+        EXPECT_EQ(std::string(area.data(), 8000), std::string(request().data(), 8000));
+        EXPECT_EQ(Zivuder(), rt::kPlatformError);
+    }
+}
+
+TEST_P(PlatformErrorTest, MinusOneReturnedAsAValueIsNoPlatformError) {
+    const OperationCase& op = GetParam();
+    rt::register_program(op.program, reinterpret_cast<void*>(&answers_minus_one));
+    Area area = request();
+    EXPECT_EQ(op.entry(area.data()), -1);
+    // Consultar hands back its copy, the others answer in the caller's area.
+    std::string expected = op.entry == &Consultar ? blanked(request()) : std::string(request().data(), 8000);
+    expected.replace(14, 4, "0000");
+    EXPECT_EQ(std::string(area.data(), 8000), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, PlatformErrorTest,
+                         ::testing::Values(kConsultar, kCallerAreaOperations[0], kCallerAreaOperations[1],
+                                           kCallerAreaOperations[2], kCallerAreaOperations[3], kCallerAreaOperations[4],
+                                           kCallerAreaOperations[5]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ShellTest, PreloadSearchesEachLibraryOnlyOnce) {
     use_stand_in(kRegistrarPago);
     Area area = request();

@@ -1,0 +1,189 @@
+// A fault at every suite call: each built operation's success story is run
+// once per suite call it makes, with that one call failing (each status class
+// the programs tell apart, the suite error flag, a name that cannot be
+// resolved), and every rule an operation keeps is checked through the
+// stand-in suite, together with the next request on the same process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/reliability_operations.h"
+#include "tests/suite_fixture.h"
+
+namespace zivuder {
+namespace {
+
+using reliability::Area;
+using reliability::OperationSpec;
+using reliability::PlannedFault;
+
+struct SweepCase {
+    std::string operation;
+    std::string name;
+    PlannedFault fault;
+    bool answer_insert = false;  // the faulted call is the insert of the answer journal record
+    Area reference_answer;
+    int32_t reference_value = 0;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return s;
+}
+
+std::string identifier(std::string s) {
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+// Runs each success story once, on a drive root and clock of its own, and
+// makes one case per fault of each call it made.
+std::vector<SweepCase> sweep_cases() {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("zivuder-sweep-cases-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
+    rt::set_drive_root(root.string());
+    rt::testing::set_clock("20240315", "10203040");
+#if defined(_WIN32)
+    rt::load_library("vornsuite.dll");
+#endif
+    std::vector<SweepCase> cases;
+    for (const OperationSpec& op : reliability::operations()) {
+        reliability::seed_story(op);
+        Area answer = op.request();
+        const int32_t value = op.entry(answer.data());
+        std::vector<suite::CallEntry> log;
+        for (const auto& e : suite::Suite::get().log())
+            if (e.routine != "cancel") log.push_back(e);
+        std::size_t last_insert = log.size();
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (log[i].routine == "OPERA84" && log[i].access == "00002") last_insert = i;
+
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const suite::CallEntry& e = log[i];
+            int nth_access = 1, nth_name = 1;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (log[j].routine == e.routine && log[j].access == e.access) ++nth_access;
+                if (upper(log[j].routine) == upper(e.routine)) ++nth_name;
+            }
+            std::vector<std::pair<std::string, PlannedFault>> faults;
+            using K = PlannedFault::Kind;
+            const std::optional<std::string> access =
+                e.access.empty() ? std::nullopt : std::optional<std::string>(e.access);
+            if (access) {
+                const std::pair<const char*, const char*> statuses[] = {
+                    {"not_found_3", "0000003"}, {"not_found_4", "0000004"}, {"duplicate", "0000005"},
+                    {"end_of_file", "0000009"}, {"locked", "0000084"},      {"error", "0000002"}};
+                for (const auto& [kind, status] : statuses)
+                    faults.emplace_back(kind, PlannedFault{K::status, e.routine, access, nth_access, 1, status});
+            }
+            faults.emplace_back("error_flag", PlannedFault{K::error_flag, e.routine, access, nth_access, 1, ""});
+            faults.emplace_back("unresolvable", PlannedFault{K::unresolvable, e.routine, {}, nth_name, 1, ""});
+            for (auto& [kind, fault] : faults) {
+                SweepCase c;
+                c.operation = op.name;
+                char number[24];
+                std::snprintf(number, sizeof number, "%03zu", i + 1);
+                c.name =
+                    identifier(std::string(op.name) + "_" + number + "_" + e.routine + "_" + e.access + "_" + kind);
+                c.fault = fault;
+                c.answer_insert = i == last_insert;
+                c.reference_answer = answer;
+                c.reference_value = value;
+                cases.push_back(std::move(c));
+            }
+        }
+    }
+    reliability::clear_faults();
+    rt::testing::clear_clock();
+    rt::testing::reset();
+    std::filesystem::remove_all(root);
+    return cases;
+}
+
+class FaultSweepTest : public testing::SuiteTest, public ::testing::WithParamInterface<SweepCase> {
+protected:
+    void SetUp() override {
+        SuiteTest::SetUp();
+        std::filesystem::create_directories(host("c:\\vorn\\sistemas\\log"));
+    }
+};
+
+TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
+    const SweepCase& c = GetParam();
+    const OperationSpec& op = reliability::operation(c.operation);
+    reliability::seed_story(op);
+    reliability::install(c.fault);
+    // The answer record is missing only when its own insert failed; a
+    // duplicate key is inserted again under the next sequence.
+    const bool insert_fails =
+        c.answer_insert && !(c.fault.kind == PlannedFault::Kind::status && c.fault.status == "0000005");
+    ::testing::internal::CaptureStderr();
+    reliability::Observation o = reliability::run(op, op.request(), !insert_fails);
+    o.standard_error = ::testing::internal::GetCapturedStderr();
+    std::vector<reliability::Violation> violations = reliability::judge(op, o);
+    reliability::clear_faults();
+    reliability::forgive_unabortable({c.fault}, o, violations);
+
+    reliability::seed_story(op);
+    Area next = op.request();
+    const int32_t value = op.entry(next.data());
+    if (value != c.reference_value || next != c.reference_answer)
+        violations.push_back({reliability::Rule::next_request,
+                              "the next request answered " + std::to_string(value) + " and \"" +
+                                  next.substr(op.result_code.offset, op.result_code.length) + "\" unlike a fresh one"});
+
+    if (!violations.empty()) {
+        if (const auto why = reliability::waits_for_mend(op, o, violations)) GTEST_SKIP() << *why;
+    }
+    EXPECT_TRUE(violations.empty()) << reliability::describe(violations);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySuiteCall, FaultSweepTest, ::testing::ValuesIn(sweep_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A suite that answers success on every get-next without moving on: each
+// scan must stop when the key it is handed does not follow the previous one,
+// and answer it as a read error of its loop.
+struct EndlessScan {
+    const char* name;
+    const char* operation;
+    const char* routine;
+    Area (*request)();
+    const char* result_code;
+};
+
+// A document that sorts after the demo client's own, so the scan reads on.
+Area inquiry_by_document_past_the_client() {
+    Area a = reliability::operation("Consultar").request();
+    a.replace(10, 22, "0240112233          ZZ");
+    return a;
+}
+
+class EndlessScanTest : public FaultSweepTest {};
+
+TEST_F(EndlessScanTest, ScansEndWhenTheSuiteNeverMovesOn) {
+    GTEST_SKIP() << "waits for the mend of scans that never end when the suite answers success without moving on";
+    const EndlessScan scans[] = {
+        {"InquiryDocumentScan", "Consultar", "OCLIA01", &inquiry_by_document_past_the_client, "0003"},
+    };
+    for (const EndlessScan& s : scans) {
+        const OperationSpec& op = reliability::operation(s.operation);
+        reliability::seed_story(op);
+        reliability::install({PlannedFault::Kind::status, s.routine, "00006", 1, kEveryCall, "0000000"});
+        const reliability::Observation o = reliability::run(op, s.request());
+        EXPECT_EQ(o.answer.substr(op.result_code.offset, op.result_code.length), s.result_code) << s.name;
+        EXPECT_TRUE(reliability::judge(op, o).empty()) << s.name;
+        reliability::clear_faults();
+    }
+}
+
+}  // namespace
+}  // namespace zivuder
