@@ -1,5 +1,6 @@
 #include "shared/posting_program.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shared/channel_parameter.h"
@@ -289,14 +290,18 @@ void PostingProgram::processing() {
 
     // Steps 13-15: the posting, its operation number and the applied amounts,
     // which a reversal takes whatever the posting's outcome.
+    // A posting the suite reports as done but without an operation number
+    // posted nothing a reversal could name: it is no success either.
     if (variant_.reversal) pass_reversed_operation_number();
     posting_called_ = true;
     calls_.plain("OCRER111", {posting_input_.data(), operation_code_.data()});
     const bool refused = suite_reports_error(common_);
-    if (refused && !variant_.reversal) return fail_with_suite_text();
+    const bool numbered = is_operation_number(posting_input_.text(posting_input::operation_number));
+    const auto fail_posting = [&] { refused ? fail_with_suite_text() : set_result(variant_.posting_failure); };
+    if ((refused || !numbered) && !variant_.reversal) return fail_posting();
     journal_.header().copy(journal::operation_number, posting_input_.view(), posting_input::operation_number);
     answer_applied_amounts(posting_input_.view(), area_, variant_.answer_amounts);
-    if (refused) return fail_with_suite_text();
+    if (refused || !numbered) return fail_posting();
 
     // Step 16: the loan after the posting, under loan group "00" whatever group
     // it was found under; a kind "08" operation may have closed it.
@@ -336,6 +341,12 @@ bool PostingProgram::read_tax_parameters() {
     log_text(variant_.tax_read_error_text);
     set_result(variant_.posting_failure);
     return false;
+}
+
+// An operation number the posting routine returned: six digits, not all zero.
+bool PostingProgram::is_operation_number(std::string_view number) {
+    return number.size() == 6 && number != "000000" &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A loan read, once more under loan group "99" when a reversal finds none under "00".

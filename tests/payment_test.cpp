@@ -436,6 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "0005", "FECHA DE PROCESO ANTERIOR (209)", kAborted, "sconr53"},
             PostingCase{"PostingRefused", [](PaymentTest& t) { t.plain_fault("OCRER111", '1', "SALDO INSUFICIENTE"); },
                         "0005", "SALDO INSUFICIENTE", kAborted, "OCRER111"},
+            // The suite says done but returns no operation number: nothing a reversal could name was posted.
+            PostingCase{"PostingWithoutAnOperationNumber", [](PaymentTest& t) { t.plain_fault("OCRER111", '0', ""); },
+                        "0005", "", kAborted, "OCRER111"},
             // The suite's flag says nothing wrong, its text does: the posting is rolled back all the same.
             PostingCase{"PostingTextWithoutFlag", [](PaymentTest& t) { t.plain_fault("OCRER111", '0', "AVISO SUITE"); },
                         "0005", "AVISO SUITE", kAborted, "OCRER111"},

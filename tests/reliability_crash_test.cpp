@@ -19,7 +19,7 @@
 #include <string>
 
 #include "shared/journal.h"
-#include "shared/payment_family.h"
+#include "shared/payment_request.h"
 #include "shared/suite_records.h"
 #include "suite/demo.h"
 #include "suite/files.h"

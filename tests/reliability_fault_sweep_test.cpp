@@ -140,9 +140,6 @@ TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
                               "the next request answered " + std::to_string(value) + " and \"" +
                                   next.substr(op.result_code.offset, op.result_code.length) + "\" unlike a fresh one"});
 
-    if (!violations.empty()) {
-        if (const auto why = reliability::waits_for_mend(op, o, violations)) GTEST_SKIP() << *why;
-    }
     EXPECT_TRUE(violations.empty()) << reliability::describe(violations);
 }
 
@@ -170,7 +167,6 @@ Area inquiry_by_document_past_the_client() {
 class EndlessScanTest : public FaultSweepTest {};
 
 TEST_F(EndlessScanTest, ScansEndWhenTheSuiteNeverMovesOn) {
-    GTEST_SKIP() << "waits for the mend of scans that never end when the suite answers success without moving on";
     const EndlessScan scans[] = {
         {"InquiryDocumentScan", "Consultar", "OCLIA01", &inquiry_by_document_past_the_client, "0003"},
     };

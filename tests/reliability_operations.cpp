@@ -7,7 +7,7 @@
 #include "shared/inquiry_area.h"
 #include "shared/journal.h"
 #include "shared/numbers.h"
-#include "shared/payment_family.h"
+#include "shared/payment_request.h"
 #include "shared/posting_input.h"
 #include "shared/suite_records.h"
 #include "suite/demo.h"
@@ -297,28 +297,6 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
     return v;
 }
 
-std::optional<std::string> waits_for_mend(const OperationSpec& op, const Observation& o,
-                                          const std::vector<Violation>& violations) {
-    const std::string code = o.answer.substr(op.result_code.offset, op.result_code.length);
-    const bool failure = o.value != rt::kPlatformError && code != "0000";
-    std::optional<std::string> reason;
-    for (const Violation& v : violations) {
-        std::optional<std::string> why;
-        if (v.rule == Rule::one_posting && code == "0000" && o.aborted &&
-            new_operation_numbers(o.before, o.after).empty()) {
-            why = "waits for the mend of an aborted posting answered \"0000\" (OCREA64 leaving the error flag set)";
-        } else if (v.rule == Rule::operation_number && failure && o.posting_called) {
-            why = "waits for the mend of an undone posting's operation number left in the answer journal record";
-        } else if (v.rule == Rule::posting_content && op.check_posting == nullptr) {
-        } else if (v.rule == Rule::posting_content && payment_amount_sum(o.request) > 999'999'999'999'999ULL) {
-            why = "waits for the mend of two amounts whose sum does not fit 15 digits";
-        }
-        if (!why) return std::nullopt;
-        reason = why;
-    }
-    return reason;
-}
-
 std::string describe(const std::vector<Violation>& violations) {
     std::string s;
     for (const Violation& v : violations) s += (s.empty() ? "" : "; ") + v.text;
@@ -482,7 +460,6 @@ std::vector<Violation> run_fuzz_case(const OperationSpec& op, const FuzzCase& c)
     std::vector<Violation> violations = judge(op, o);
     clear_faults();
     forgive_unabortable(c.faults, o, violations);
-    if (!violations.empty() && waits_for_mend(op, o, violations)) violations.clear();
     return violations;
 }
 

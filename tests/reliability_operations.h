@@ -124,11 +124,6 @@ struct Violation {
 };
 std::vector<Violation> judge(const OperationSpec& op, const Observation& o);
 
-// Failures whose mend is on its way: the reason a case waits, when every
-// violation is one of them.
-std::optional<std::string> waits_for_mend(const OperationSpec& op, const Observation& o,
-                                          const std::vector<Violation>& violations);
-
 std::string describe(const std::vector<Violation>& violations);
 
 // ---- faults -------------------------------------------------------------------------------

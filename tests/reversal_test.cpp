@@ -406,6 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
             ReversalPostingCase{"PostingRefused",
                                 [](ReversalTest& t) { t.plain_fault("OCRER111", '1', "OPERACION NO EXISTE"); }, "0003",
                                 "", kAborted},
+            ReversalPostingCase{"PostingWithoutAnOperationNumber",
+                                [](ReversalTest& t) { t.plain_fault("OCRER111", '0', ""); }, "0003", "", kAborted},
             ReversalPostingCase{"LoanGoneAfterThePosting", loan_read(4, "0000004"), "0003", "000000792", kAborted},
             // The suite's flag stays "0": the reversal is rolled back all the same.
             ReversalPostingCase{"LoanErrorAfterThePosting", loan_read(4, "0000002"), "0003", "", kAborted},
