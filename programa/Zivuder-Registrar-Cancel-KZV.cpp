@@ -15,22 +15,13 @@ constexpr std::string_view kClientNotFound = "0001";
 constexpr std::string_view kCheckFailed = "0003";
 constexpr std::string_view kFailed = "0005";
 
-constexpr PostingVariant kCancellation = {
-    .cancellation_program = {},
-    .trace = {kProgramMarker, "c:\\Zivuder-Entrada-Cancel.Txt", "c:\\Zivuder-Salida-Cancel.Txt"},
-    .payment_reference = request::cancellation_payment_reference,
-    .answer_part = request::cancellation_answer_part,
-    .description = "Registra Pre Pago Cancelaciones",
+constexpr PostingRules kCancellationRules = {
     .answer_message_type = "0202",
     .answers_with_image = true,
-    .operation_code_by_amount = "09912",
-    .operation_code = "09913",
     .error_log = false,
     .reversal = false,
     .operation_field_34 = {},
     .operation_kind = {},
-    .reversed_number_to_olavr02 = false,
-
     .channel = kFailed,
     .reference = {{kFailed}, {kFailed}},
     .client = {{kClientNotFound}, {kFailed}},
@@ -42,11 +33,22 @@ constexpr PostingVariant kCancellation = {
     .not_in_journal = {},
     .check = kCheckFailed,
     .begin_failure = {kFailed},
-
     .posting_failure = kFailed,
     .tax_read_error_text = {},
     .loan_read_error_text = {},
+};
+
+constexpr PostingVariant kCancellation = {
+    .cancellation_program = {},
+    .trace = {kProgramMarker, "c:\\Zivuder-Entrada-Cancel.Txt", "c:\\Zivuder-Salida-Cancel.Txt"},
+    .payment_reference = request::cancellation_payment_reference,
+    .answer_part = request::cancellation_answer_part,
+    .description = "Registra Pre Pago Cancelaciones",
+    .operation_code_by_amount = "09912",
+    .operation_code = "09913",
     .answer_amounts = kCancellationAnswerAmounts,
+    .reversed_number_to_olavr02 = false,
+    .rules = kCancellationRules,
 };
 
 class RegistrarCancel final : public PostingProgram {

@@ -13,22 +13,13 @@ constexpr std::string_view kClientNotFound = "0001";
 constexpr std::string_view kCheckFailed = "0003";
 constexpr std::string_view kFailed = "0005";
 
-constexpr PostingVariant kPayment = {
-    .cancellation_program = "Zivuder-Registrar-Cancel-KZV",
-    .trace = {kProgramMarker, "c:\\Zivuder-Entrada-Pago-Cuota.Txt", "c:\\Zivuder-Salida-Pago-Cuota.Txt"},
-    .payment_reference = request::payment_reference,
-    .answer_part = request::answer_part,
-    .description = "Registra Pago Cuota",
+constexpr PostingRules kPaymentRules = {
     .answer_message_type = "0202",
     .answers_with_image = true,
-    .operation_code_by_amount = "09913",
-    .operation_code = "09913",
     .error_log = true,
     .reversal = false,
     .operation_field_34 = {},
     .operation_kind = {},
-    .reversed_number_to_olavr02 = false,
-
     .channel = kFailed,
     .reference = {{kFailed, "Referencia no esta registrada"}, {kFailed, "Error al leer tabla Ocrea378"}},
     .client = {{kClientNotFound}, {kFailed, "Error al leer tabla Oclia01"}},
@@ -40,11 +31,22 @@ constexpr PostingVariant kPayment = {
     .not_in_journal = {},
     .check = kCheckFailed,
     .begin_failure = {kFailed, "Error al iniciar transaccion"},
-
     .posting_failure = kFailed,
     .tax_read_error_text = "Error al leer Oitfa03",
     .loan_read_error_text = "Error al leer Ocrea38",
+};
+
+constexpr PostingVariant kPayment = {
+    .cancellation_program = "Zivuder-Registrar-Cancel-KZV",
+    .trace = {kProgramMarker, "c:\\Zivuder-Entrada-Pago-Cuota.Txt", "c:\\Zivuder-Salida-Pago-Cuota.Txt"},
+    .payment_reference = request::payment_reference,
+    .answer_part = request::answer_part,
+    .description = "Registra Pago Cuota",
+    .operation_code_by_amount = "09913",
+    .operation_code = "09913",
     .answer_amounts = kPaymentAnswerAmounts,
+    .reversed_number_to_olavr02 = false,
+    .rules = kPaymentRules,
 };
 
 class RegistrarPago final : public PostingProgram {

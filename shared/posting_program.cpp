@@ -46,7 +46,7 @@ bool PostingProgram::take_posting_amount() {
     const auto first = static_cast<int64_t>(read_display(area(), request::first_amount));
     const auto second = static_cast<int64_t>(read_display(area(), request::second_amount));
     if (first + second > kMax15) {
-        set_result(variant_.posting_failure);
+        set_result(rules_.posting_failure);
         return false;
     }
     posting_amount_ = first + second;
@@ -59,7 +59,7 @@ bool PostingProgram::check_chain() {
     // Steps 1-3: the channel, the request journal, the reference key.
     if (!read_channel_parameter(calls_, "Opera85", channel_parameter_.view(), channel_key_.data(),
                                 area().text(request::entity_code), area().text(request::office_code)))
-        return refuse({variant_.channel});
+        return refuse({rules_.channel});
     common_.put(common::session_user_code, channel_parameter_.text(channel_parameter::user_code));
     write_request_journal();
     saved_payment_reference_.view().copy(saved_payment_reference_.whole, area(), variant_.payment_reference);
@@ -72,13 +72,13 @@ bool PostingProgram::check_chain() {
     key_area.put(reference_key::number, std::string_view(key.data(), key.size()));
     sb_.set(access::get_equal, "0001", -2);
     calls_.record("OCREA378", {reference_.data(), reference_key_.data()});
-    if (!judge_read(variant_.reference)) return false;
+    if (!judge_read(rules_.reference)) return false;
 
     // Steps 5-6: the client, answered once found.
     client_.view().copy(client::key, reference_.view(), reference::client_key);
     sb_.set(access::get_equal, "0000", -2);
     client_keys_.call(calls_, "OCLIA01", client_.data());
-    if (!judge_read(variant_.client)) return false;
+    if (!judge_read(rules_.client)) return false;
     answer_client();
 
     // Steps 7-8: the loan and its execution date.
@@ -86,15 +86,15 @@ bool PostingProgram::check_chain() {
     loan_key_from_reference(l, reference_.view());
     sb_.set(access::get_equal, "0000", 0);
     read_loan_of_either_group();
-    if (!judge_read(variant_.loan)) return false;
-    if (l.text(loan::execution_date) > common_.text(common::process_date)) return refuse(variant_.later_execution);
+    if (!judge_read(rules_.loan)) return false;
+    if (l.text(loan::execution_date) > common_.text(common::process_date)) return refuse(rules_.later_execution);
 
     // Step 9: the loan number display and the credit product.
     build_loan_number_display(l, loan_number_.view());
     credit_product_key_from_loan(credit_product_.view(), l);
     sb_.set(access::get_equal, "0000", -2);
     credit_product_keys_.call(calls_, "OCREA03", credit_product_.data());
-    if (!judge_read(variant_.credit_product)) return false;
+    if (!judge_read(rules_.credit_product)) return false;
 
     // Step 10: the operation code.
     const Bytes o = operation_code_.view();
@@ -103,16 +103,16 @@ bool PostingProgram::check_chain() {
     o.put(operation_code::code, by_amount ? variant_.operation_code_by_amount : variant_.operation_code);
     sb_.set(access::get_equal, "0000", -2);
     operation_code_keys_.call(calls_, "OPERA01", operation_code_.data());
-    if (!judge_read(variant_.operation_code_read)) return false;
-    if (variant_.reversal && (!o.is(operation_code::field_34, variant_.operation_field_34) ||
-                              !o.is(operation_code::kind, variant_.operation_kind)))
-        return refuse(variant_.operation_code_mismatch);
-    if (variant_.reversal && !find_operation_to_reverse()) return false;
+    if (!judge_read(rules_.operation_code_read)) return false;
+    if (rules_.reversal && (!o.is(operation_code::field_34, rules_.operation_field_34) ||
+                            !o.is(operation_code::kind, rules_.operation_kind)))
+        return refuse(rules_.operation_code_mismatch);
+    if (rules_.reversal && !find_operation_to_reverse()) return false;
 
     // Steps 11-13: the second channel lookup and the channel's check record.
     if (!read_channel_parameter(calls_, "Opera86", second_channel_parameter_.view(), channel_key_.data(),
                                 area().text(request::entity_code), area().text(request::second_channel_key)))
-        return refuse({variant_.channel});
+        return refuse({rules_.channel});
     const Bytes c = check_.view();
     c.put(check::company_code, common_.text(common::company_code));
     c.copy(check::field_4, second_channel_parameter_.view(), channel_parameter::check_part);
@@ -121,10 +121,8 @@ bool PostingProgram::check_chain() {
     calls_.record("SCONA05", {check_.data(), check_key_.data()});
     switch (read_outcome(sb_)) {
         case ReadOutcome::found: break;
-        case ReadOutcome::not_found:
-            raise_suite_message(calls_, "000009394", "Sconr53");
-            return refuse({variant_.check});
-        case ReadOutcome::error: return refuse({variant_.check});
+        case ReadOutcome::not_found: raise_suite_message(calls_, "000009394", "Sconr53"); return refuse({rules_.check});
+        case ReadOutcome::error: return refuse({rules_.check});
     }
     return true;
 }
@@ -175,13 +173,13 @@ bool PostingProgram::find_operation_to_reverse() {
         more = read(access::get_next);
     }
     h.copy(journal::request_header, saved_journal_header_.view(), journal::request_header);
-    return refuse(variant_.not_in_journal);
+    return refuse(rules_.not_in_journal);
 }
 
 // Step 14.
 bool PostingProgram::transaction_check() {
     if (bracket_.begin(common_, sb_, calls_)) return true;
-    return refuse(variant_.begin_failure);
+    return refuse(rules_.begin_failure);
 }
 
 void PostingProgram::final_paragraph() {
@@ -189,13 +187,13 @@ void PostingProgram::final_paragraph() {
 
     const Bytes h = journal_.header();
     h.put(journal::direction, kDirectionAnswer);
-    area().put(request::message_type, variant_.answer_message_type);
+    area().put(request::message_type, rules_.answer_message_type);
     h.put(journal::operation_identifier_prefix, "0");
     h.copy(journal::operation_identifier_value, area(), request::operation_identifier);
     h.put(journal::description, variant_.description);
     write_journal();
 
-    if (variant_.answers_with_image) {
+    if (rules_.answers_with_image) {
         std::memcpy(area_, h.at(journal::image), request::size);
         if (reference_saved_)
             area().copy(variant_.payment_reference, saved_payment_reference_.view(), saved_payment_reference_.whole);
@@ -213,7 +211,7 @@ void PostingProgram::final_paragraph() {
 void PostingProgram::close_transaction() {
     const bool succeeded = area().is(request::result_code, "0000");
     const Closing closing = bracket_.finish(common_, sb_, calls_, posting_called_ && !succeeded);
-    if (closing == Closing::end_failed || (closing == Closing::aborted && succeeded)) refuse(variant_.begin_failure);
+    if (closing == Closing::end_failed || (closing == Closing::aborted && succeeded)) refuse(rules_.begin_failure);
     if (undone(closing) && posting_called_) journal_.header().put(journal::operation_number, "000000");
 }
 
@@ -225,7 +223,7 @@ void PostingProgram::processing() {
 
     // Step 3: first loan re-read.
     build_loan_key(common_.text(common::company_code));
-    sb_.set(access::get_equal, "0000", variant_.reversal ? 0 : -2);
+    sb_.set(access::get_equal, "0000", rules_.reversal ? 0 : -2);
     read_loan_of_either_group();
     if (read_outcome(sb_) == ReadOutcome::not_found) {
         raise_suite_message(calls_, "000006975");
@@ -234,13 +232,13 @@ void PostingProgram::processing() {
     }
     if (sb_.status_is(status::record_locked)) return raise_and_fail("000008969");
     if (!sb_.ok()) {
-        log_text(variant_.loan_read_error_text);
+        log_text(rules_.loan_read_error_text);
         return set_result("0003");
     }
 
     // Steps 4-5: the first fill, olavr02, the loan file closed.
     const PostingSources from = sources();
-    fill_posting_input_first(posting_input_.view(), from, posting_amount_, variant_.reversal);
+    fill_posting_input_first(posting_input_.view(), from, posting_amount_, rules_.reversal);
     if (variant_.reversed_number_to_olavr02) pass_reversed_operation_number();
     fill_olavr02_record(olavr02_.view(), from, posting_amount_);
     olavr02_texts_.fill(client_.view());
@@ -272,7 +270,7 @@ void PostingProgram::processing() {
     if (!judge_posting_read("000006975")) return;
 
     // Step 9: the second fill; a reversal posts no amount.
-    fill_posting_input_second(posting_input_.view(), from, variant_.reversal ? 0 : posting_amount_);
+    fill_posting_input_second(posting_input_.view(), from, rules_.reversal ? 0 : posting_amount_);
     clear_suite_message(common_);
 
     // Steps 10-11: the dates, which an operation of kind "13" does not check.
@@ -292,13 +290,13 @@ void PostingProgram::processing() {
     // which a reversal takes whatever the posting's outcome.
     // A posting the suite reports as done but without an operation number
     // posted nothing a reversal could name: it is no success either.
-    if (variant_.reversal) pass_reversed_operation_number();
+    if (rules_.reversal) pass_reversed_operation_number();
     posting_called_ = true;
     calls_.plain("OCRER111", {posting_input_.data(), operation_code_.data()});
     const bool refused = suite_reports_error(common_);
     const bool numbered = is_operation_number(posting_input_.text(posting_input::operation_number));
-    const auto fail_posting = [&] { refused ? fail_with_suite_text() : set_result(variant_.posting_failure); };
-    if ((refused || !numbered) && !variant_.reversal) return fail_posting();
+    const auto fail_posting = [&] { refused ? fail_with_suite_text() : set_result(rules_.posting_failure); };
+    if ((refused || !numbered) && !rules_.reversal) return fail_posting();
     journal_.header().copy(journal::operation_number, posting_input_.view(), posting_input::operation_number);
     answer_applied_amounts(posting_input_.view(), area_, variant_.answer_amounts);
     if (refused || !numbered) return fail_posting();
@@ -319,7 +317,7 @@ void PostingProgram::processing() {
                             extra_.amount, tax_parameter_.text(tax_parameter::tax_flag)[0]);
         if (!common_.is(common::suite_error_flag, "0")) log_suite_text();
     }
-    if (suite_reports_error(common_)) return set_result(variant_.posting_failure);
+    if (suite_reports_error(common_)) return set_result(rules_.posting_failure);
 
     // Step 18.
     set_result("0000");
@@ -338,8 +336,8 @@ bool PostingProgram::read_tax_parameters() {
         sb_.set_status(status::success);
     }
     if (sb_.ok()) return true;
-    log_text(variant_.tax_read_error_text);
-    set_result(variant_.posting_failure);
+    log_text(rules_.tax_read_error_text);
+    set_result(rules_.posting_failure);
     return false;
 }
 
@@ -352,7 +350,7 @@ bool PostingProgram::is_operation_number(std::string_view number) {
 // A loan read, once more under loan group "99" when a reversal finds none under "00".
 void PostingProgram::read_loan_of_either_group() {
     call_loan();
-    if (!variant_.reversal || read_outcome(sb_) != ReadOutcome::not_found) return;
+    if (!rules_.reversal || read_outcome(sb_) != ReadOutcome::not_found) return;
     loan_.view().put(loan::group, "99");
     call_loan();
 }
@@ -411,20 +409,20 @@ bool PostingProgram::judge_read(const ReadRefusals& refusals) {
 void PostingProgram::write_error_log() { error_log_.write(area_, variant_.payment_reference, common_); }
 
 void PostingProgram::log_text(std::string_view text) {
-    if (!variant_.error_log || text.empty()) return;
+    if (!rules_.error_log || text.empty()) return;
     error_log_.set_message(text);
     write_error_log();
 }
 
 void PostingProgram::log_suite_text() {
-    if (!variant_.error_log) return;
+    if (!rules_.error_log) return;
     error_log_.set_suite_text(common_);
     write_error_log();
 }
 
 void PostingProgram::fail_with_suite_text() {
     log_suite_text();
-    set_result(variant_.posting_failure);
+    set_result(rules_.posting_failure);
 }
 
 void PostingProgram::raise_and_fail(std::string_view number) {

@@ -38,35 +38,23 @@ struct ReadRefusals {
     Refusal error;
 };
 
-struct PostingVariant {
-    // Where a request with a cancellation's request code is handed whole;
-    // empty: the program never forwards.
-    std::string_view cancellation_program;
-    // The program's own traces; an empty marker: none.
-    TraceFiles trace;
-    Field payment_reference;
-    Field answer_part;  // set to spaces at the start
-    std::string_view description;
+// How a program refuses a request and posts it: the payment's and the
+// cancellation's are their own, the two reversals share kReversalRules.
+struct PostingRules {
     std::string_view answer_message_type;
     // The registering programs answer with the image they journaled, the
     // payment reference as received; the reversals in the area as it stands.
     bool answers_with_image;
-    // The operation code read from OPERA01: for request code "000003", and for
-    // every other.
-    std::string_view operation_code_by_amount;
-    std::string_view operation_code;
     // Whether failures reported with a text leave an error-log file.
     bool error_log;
 
     // A reversal undoes an operation it finds in the journal: it reads the
     // loan under loan group "99" where "00" has none, requires the operation
     // code's bytes 34-36 and kind, posts no amount, and passes the undone
-    // operation's number to the posting (to olavr02 too when
-    // `reversed_number_to_olavr02`).
+    // operation's number to the posting.
     bool reversal;
     std::string_view operation_field_34;
     std::string_view operation_kind;
-    bool reversed_number_to_olavr02;
 
     // The check chain. Channel parameters missing or unreadable answer
     // `channel`, the SCONA05 check `check`.
@@ -82,12 +70,58 @@ struct PostingVariant {
     std::string_view check;
     Refusal begin_failure;
 
-    // The processing: its failure code, the texts of its own failures, and
-    // where the applied amounts are answered.
+    // The processing: its failure code and the texts of its own failures.
     std::string_view posting_failure;
     std::string_view tax_read_error_text;
     std::string_view loan_read_error_text;
+};
+
+// What one program names: where it reads and answers, its journal
+// description, its traces and forwarding, and the rules it follows.
+struct PostingVariant {
+    // Where a request with a cancellation's request code is handed whole;
+    // empty: the program never forwards.
+    std::string_view cancellation_program;
+    // The program's own traces; an empty marker: none.
+    TraceFiles trace;
+    Field payment_reference;
+    Field answer_part;  // set to spaces at the start
+    std::string_view description;
+    // The operation code read from OPERA01: for request code "000003", and for
+    // every other.
+    std::string_view operation_code_by_amount;
+    std::string_view operation_code;
     AnswerAmountFields answer_amounts;
+    // The cancellation reversal shows olavr02 the undone operation's number too.
+    bool reversed_number_to_olavr02;
+    const PostingRules& rules;
+};
+
+// The two reversals refuse and post alike.
+inline constexpr std::string_view kReversalReadError = "0003";
+inline constexpr std::string_view kReversalRefused = "0004";
+inline constexpr std::string_view kReversalFailed = "0005";
+inline constexpr PostingRules kReversalRules = {
+    .answer_message_type = "0808",
+    .answers_with_image = false,
+    .error_log = false,
+    .reversal = true,
+    .operation_field_34 = "004",
+    .operation_kind = "13",
+    .channel = kReversalFailed,
+    .reference = {{kReversalFailed}, {kReversalReadError}},
+    .client = {{kReversalRefused}, {kReversalReadError}},
+    .loan = {{kReversalFailed}, {kReversalReadError}},
+    .later_execution = {kReversalRefused},
+    .credit_product = {{kReversalFailed}, {kReversalRefused}},
+    .operation_code_read = {{kReversalRefused}, {kReversalReadError}},
+    .operation_code_mismatch = {kReversalRefused},
+    .not_in_journal = {"0011"},
+    .check = kReversalReadError,
+    .begin_failure = {kReversalReadError},
+    .posting_failure = kReversalReadError,
+    .tax_read_error_text = {},
+    .loan_read_error_text = {},
 };
 
 class PostingProgram : public rt::Program {
@@ -133,6 +167,7 @@ private:
 
     // ---- working storage ----
     const PostingVariant& variant_;
+    const PostingRules& rules_ = variant_.rules;
     char* area_ = nullptr;
     CommonArea common_;
     StatusBlock sb_;
