@@ -59,9 +59,10 @@ private:
 
         answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
 
-        // The answer entries: the first two whole, the third through its field at 155.
+        // The answer entries: the first two whole, the third through its field
+        // at 155; the first entry's fields at 131-151 are answered already.
         work().fill(disbursement::answer_96, '0');
-        initialise_entry(work(), 0, {"  "});
+        initialise_entry(work(), 0, {"  ", answer_entry::size, false, true});
         initialise_entry(work(), 1, {"  "});
         initialise_entry(work(), 2, {"  ", answer_entry::through_155});
         set_return_code(work(), kOk);
