@@ -48,6 +48,13 @@ public:
         seed();
     }
 
+    // A new store with the fixture's data, an empty log, no faults or values.
+    void start_again() {
+        the_suite().use_store(suite::open_memory_store());
+        the_suite().reset_test_state();
+        seed();
+    }
+
     // ---- suite data --------------------------------------------------------------------
 
     void seed() {
