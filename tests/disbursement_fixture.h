@@ -157,9 +157,11 @@ public:
     static std::string loan_key() {
         return std::string(kCompany) + std::string(kClient) + "00" + std::string(kLoanNumber);
     }
+    // The stored loan, changed.
     template <class F>
     void change_loan(F&& change) {
         suite::SuiteRecord r = loan_record();
+        r.view().put({0, loan::size}, stored_loan());
         change(r);
         replace(suite::files::loans, loan_key(), r);
     }
@@ -305,6 +307,31 @@ public:
         area.replace(108, 60, pad("JUAN CARLOS", 20) + pad("PEREZ", 20) + pad("GOMEZ", 20));
         area.replace(168, 17, "01" + pad("40112233", 15));
         area.replace(316, 4, "ABCD");
+    }
+
+    // A disbursement program's posting input as the posting routine receives
+    // it: the operation code, its fields 34-36, "0" and the kind (`operation`, 11
+    // characters), byte 220, the reversed operation number and the amount.
+    static std::string posting_input(std::string_view operation, char byte_220, std::string_view reversed,
+                                     int64_t amount) {
+        std::string p(486, '0');
+        const auto at = [&](std::size_t o, std::string_view v) { p.replace(o, v.size(), v); };
+        at(0, operation);
+        at(11, "000000");
+        at(17, reversed);
+        at(23,
+           "018"
+           "019" +
+               pad("CAJA CANAL KZV", 25) + "00");
+        at(68, kLoanNumber);
+        at(84, packed(amount));
+        for (std::size_t o = 92; o < 220; o += 8) at(o, packed(0));
+        at(220, std::string(1, byte_220) + "00000000");
+        at(237, "000" + std::string(65, ' '));
+        at(308, "00000000");
+        for (std::size_t o = 316; o < 484; o += 8) at(o, packed(0));
+        at(484, "VB");
+        return p;
     }
 
     // Two areas compared byte for byte; a difference is told by its first offset.

@@ -18,7 +18,7 @@ namespace {
 
 using Routines = std::vector<std::string>;
 const std::string kBegin = "01419", kEnd = "00020", kAbort = "00021";
-const Routines kChain = {"sconr136", "Opera85", "OPERA84", "Opera86",  "SCONA05", "OCREA378", "OCREA38",
+const Routines kChain = {"sconr136", "Opera85", "OPERA84",  "Opera86", "SCONA05", "OCREA378", "OCREA38",
                          "OCLIA01",  "OCLIA12", "Ocrer881", "OPERA01", "TRANSAC", "OCRER112", "TRANSAC"};
 
 // The whole chain through the posting and the end, then `extra` and the answer record.
@@ -62,24 +62,6 @@ std::string answer_record(const std::vector<std::string>& journal) {
     return {};
 }
 
-// The posting input of a disbursement of `amount` as OCRER112 receives it.
-std::string posting_input(int64_t amount) {
-    std::string p(486, '0');
-    const auto at = [&](std::size_t o, std::string_view v) { p.replace(o, v.size(), v); };
-    at(0, "09910" "004" "0" "05" "000000" "000000" "018" "019");
-    at(29, DisbursementTest::pad("CAJA CANAL KZV", 25));
-    at(54, "00");
-    at(68, DisbursementTest::kLoanNumber);
-    at(84, DisbursementTest::packed(amount));
-    for (std::size_t o = 92; o < 220; o += 8) at(o, DisbursementTest::packed(0));
-    at(220, "7" "00000000");
-    at(237, "000" + std::string(65, ' '));
-    at(308, "00000000");
-    for (std::size_t o = 316; o < 484; o += 8) at(o, DisbursementTest::packed(0));
-    at(484, "VB");
-    return p;
-}
-
 TEST_F(DisbursementTest, RegistrationPaysOutAndAnswers) {
     const std::string sent = registration_request();
     const std::string answer = disburse();
@@ -96,7 +78,11 @@ TEST_F(DisbursementTest, RegistrationPaysOutAndAnswers) {
     const auto posting = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.routine == "OCRER112"; });
     ASSERT_TRUE(posting != log.end() && posting + 1 != log.end());
     EXPECT_EQ((posting + 1)->routine + " " + (posting + 1)->note, "cancel OCRER112");
-    EXPECT_EQ(the_suite().values()["OCRER112.posting_input"], posting_input(kAmount));
+    EXPECT_EQ(the_suite().values()["OCRER112.posting_input"], posting_input("09910"
+                                                                            "004"
+                                                                            "0"
+                                                                            "05",
+                                                                            '7', "000000", kAmount));
 
     // The suite keeps the disbursement and the loan's lower availability.
     const auto kept = disbursements();
@@ -112,9 +98,14 @@ TEST_F(DisbursementTest, RegistrationPaysOutAndAnswers) {
     EXPECT_EQ(in.substr(92, 50), pad("Pago Desembolsos", 50));
     EXPECT_EQ(in.substr(142), sent);
     const std::string out = answer_record(j);
-    EXPECT_EQ(out.substr(0, 12), "0001" "0000" "0018");
+    EXPECT_EQ(out.substr(0, 12),
+              "0001"
+              "0000"
+              "0018");
     EXPECT_EQ(out.substr(32, 60), "000001" + std::string(kClient) + std::string(kLoanNumber) + std::string(17, '0') +
-                                      "0600" "0" + std::string(kIdentifier));
+                                      "0600"
+                                      "0" +
+                                      std::string(kIdentifier));
     EXPECT_EQ(out.substr(92, 50), pad("Pago Desembolsos", 50));
     EXPECT_EQ(out.substr(142), answer);
 
@@ -168,74 +159,121 @@ Arrange posting_answers(char flag, std::string text) {
     return [=](DisbursementTest&, std::string&) { DisbursementTest::plain_fault("OCRER112", flag, text); };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registration, RegistrationCodeTest,
-    ::testing::Values(
-        RegistrationCase{"Opera85NotFound", status_of("Opera85", "0000004"), "0005", {"sconr136", "Opera85", "OPERA84"}},
-        RegistrationCase{"Opera85Error", status_of("Opera85", "0000002"), "0005", {"sconr136", "Opera85", "OPERA84"}},
-        RegistrationCase{"Opera86NotFoundTwice", status_of("Opera86", "0000003", 1, 2), "0005",
-                         chain_to("Opera86", {"Opera86"})},
-        RegistrationCase{"Opera86Error", status_of("Opera86", "0000002"), "0005", chain_to("Opera86")},
-        RegistrationCase{"Opera86SecondLookupError",
-                         [](DisbursementTest& t, std::string&) {
-                             t.fault("Opera86", "0000004");
-                             t.fault("Opera86", "0000002", std::nullopt, 2);
-                         },
-                         "0005", chain_to("Opera86", {"Opera86"})},
-        RegistrationCase{"CheckNotFound", status_of("SCONA05", "0000004"), "0003", chain_to("SCONA05", {"Sconr53"})},
-        RegistrationCase{"CheckError", status_of("SCONA05", "0000002"), "0003", chain_to("SCONA05")},
-        RegistrationCase{"ReferenceNotFound", status_of("OCREA378", "0000003"), "0004", chain_to("OCREA378")},
-        RegistrationCase{"ReferenceError", status_of("OCREA378", "0000002"), "0003", chain_to("OCREA378")},
-        RegistrationCase{"LoanNotFound", status_of("OCREA38", "0000004"), "0004", chain_to("OCREA38")},
-        RegistrationCase{"ExecutedAfterTheProcessDate",
-                         [](DisbursementTest& t, std::string&) {
-                             t.change_loan([](auto& l) { l.text(loan::execution_date, "20240316"); });
-                         },
-                         "0006", chain_to("OCREA38")},
-        RegistrationCase{"ClientNotFound", status_of("OCLIA01", "0000004"), "0001", chain_to("OCLIA01")},
-        RegistrationCase{"SupplementNotFound", status_of("OCLIA12", "0000003"), "0001", chain_to("OCLIA12")},
-        RegistrationCase{"SupplementError", status_of("OCLIA12", "0000002"), "0003", chain_to("OCLIA12")},
-        RegistrationCase{"DollarLoanIndicator1", in_request(80, "1"), "0017", chain_to("OCLIA12")},
-        RegistrationCase{"LocalLoanIndicator2",
-                         [](DisbursementTest& t, std::string&) {
-                             t.change_loan([](auto& l) { l.text(loan::currency_code, "000"); });
-                         },
-                         "0017", chain_to("OCLIA12")},
-        RegistrationCase{"NothingAvailable",
-                         [](DisbursementTest& t, std::string&) {
-                             t.the_suite().values()["Ocrer881.available"] = std::string(15, '0');
-                         },
-                         "0016", chain_to("Ocrer881")},
-        RegistrationCase{"OneUnitAboveTheAvailability", in_request(81, "000000001000001"), "0008",
-                         chain_to("Ocrer881")},
-        // A string comparison would let this pass: a space sorts before "0".
-        RegistrationCase{"LeadingSpaceAboveTheAvailability", in_request(81, " 99999999999999"), "0008",
-                         chain_to("Ocrer881")},
-        RegistrationCase{"OperationCodeNotFound", status_of("OPERA01", "0000004"), "0005", chain_to("OPERA01")},
-        RegistrationCase{"OperationCodeError", status_of("OPERA01", "0000002"), "0003", chain_to("OPERA01")},
-        RegistrationCase{"OperationCodeNot004",
-                         [](DisbursementTest& t, std::string&) { t.change_operation_code("09910", "05", "003"); },
-                         "0005", chain_to("OPERA01")},
-        RegistrationCase{"OperationKindNot05",
-                         [](DisbursementTest& t, std::string&) { t.change_operation_code("09910", "07"); }, "0005",
-                         chain_to("OPERA01")},
-        RegistrationCase{"BeginFails", status_of("TRANSAC", "0000037"), "0005", chain_to("OPERA01", {"TRANSAC"}),
-                         {kBegin}},
-        RegistrationCase{"PostingReportsAnError", posting_answers('1', "ERROR DE CONTABILIDAD"), "0005",
-                         whole(), {kBegin, kAbort}},
-        RegistrationCase{"PostingLimitWithTheFlag0", posting_answers('0', kPostingLimit), "0008",
-                         whole(), {kBegin, kAbort}},
-        RegistrationCase{"PostingLimitWithTheFlag1", posting_answers('1', kPostingLimit), "0008",
-                         whole(), {kBegin, kAbort}},
-        // Past the availability the program saw: the suite's own refusal.
-        RegistrationCase{"SuiteRefusesAboveItsAvailability",
-                         [](DisbursementTest& t, std::string& a) {
-                             t.the_suite().values()["Ocrer881.available"] = "000000010000000";
-                             a.replace(81, 15, "000000002000000");
-                         },
-                         "0008", whole(), {kBegin, kAbort}},
-        RegistrationCase{"EndFails", status_of("TRANSAC", "0000039", 2), "0005", whole({"TRANSAC"}), {kBegin, kEnd, kAbort}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Registration, RegistrationCodeTest,
+                         ::testing::Values(RegistrationCase{"Opera85NotFound",
+                                                            status_of("Opera85", "0000004"),
+                                                            "0005",
+                                                            {"sconr136", "Opera85", "OPERA84"}},
+                                           RegistrationCase{"Opera85Error",
+                                                            status_of("Opera85", "0000002"),
+                                                            "0005",
+                                                            {"sconr136", "Opera85", "OPERA84"}},
+                                           RegistrationCase{"Opera86NotFoundTwice",
+                                                            status_of("Opera86", "0000003", 1, 2), "0005",
+                                                            chain_to("Opera86", {"Opera86"})},
+                                           RegistrationCase{"Opera86Error", status_of("Opera86", "0000002"), "0005",
+                                                            chain_to("Opera86")},
+                                           RegistrationCase{"Opera86SecondLookupError",
+                                                            [](DisbursementTest& t, std::string&) {
+                                                                t.fault("Opera86", "0000004");
+                                                                t.fault("Opera86", "0000002", std::nullopt, 2);
+                                                            },
+                                                            "0005", chain_to("Opera86", {"Opera86"})},
+                                           RegistrationCase{"CheckNotFound", status_of("SCONA05", "0000004"), "0003",
+                                                            chain_to("SCONA05", {"Sconr53"})},
+                                           RegistrationCase{"CheckError", status_of("SCONA05", "0000002"), "0003",
+                                                            chain_to("SCONA05")},
+                                           RegistrationCase{"ReferenceNotFound", status_of("OCREA378", "0000003"),
+                                                            "0004", chain_to("OCREA378")},
+                                           RegistrationCase{"ReferenceError", status_of("OCREA378", "0000002"), "0003",
+                                                            chain_to("OCREA378")},
+                                           RegistrationCase{"LoanNotFound", status_of("OCREA38", "0000004"), "0004",
+                                                            chain_to("OCREA38")},
+                                           RegistrationCase{"ExecutedAfterTheProcessDate",
+                                                            [](DisbursementTest& t, std::string&) {
+                                                                t.change_loan([](auto& l) {
+                                                                    l.text(loan::execution_date, "20240316");
+                                                                });
+                                                            },
+                                                            "0006", chain_to("OCREA38")},
+                                           RegistrationCase{"ClientNotFound", status_of("OCLIA01", "0000004"), "0001",
+                                                            chain_to("OCLIA01")},
+                                           RegistrationCase{"SupplementNotFound", status_of("OCLIA12", "0000003"),
+                                                            "0001", chain_to("OCLIA12")},
+                                           RegistrationCase{"SupplementError", status_of("OCLIA12", "0000002"), "0003",
+                                                            chain_to("OCLIA12")},
+                                           RegistrationCase{"DollarLoanIndicator1", in_request(80, "1"), "0017",
+                                                            chain_to("OCLIA12")},
+                                           RegistrationCase{"LocalLoanIndicator2",
+                                                            [](DisbursementTest& t, std::string&) {
+                                                                t.change_loan([](auto& l) {
+                                                                    l.text(loan::currency_code, "000");
+                                                                });
+                                                            },
+                                                            "0017", chain_to("OCLIA12")},
+                                           RegistrationCase{"NothingAvailable",
+                                                            [](DisbursementTest& t, std::string&) {
+                                                                t.the_suite().values()["Ocrer881.available"] =
+                                                                    std::string(15, '0');
+                                                            },
+                                                            "0016", chain_to("Ocrer881")},
+                                           RegistrationCase{"OneUnitAboveTheAvailability",
+                                                            in_request(81, "000000001000001"), "0008",
+                                                            chain_to("Ocrer881")},
+                                           // A string comparison would let this pass: a space sorts before "0".
+                                           RegistrationCase{"LeadingSpaceAboveTheAvailability",
+                                                            in_request(81, " 99999999999999"), "0008",
+                                                            chain_to("Ocrer881")},
+                                           RegistrationCase{"OperationCodeNotFound", status_of("OPERA01", "0000004"),
+                                                            "0005", chain_to("OPERA01")},
+                                           RegistrationCase{"OperationCodeError", status_of("OPERA01", "0000002"),
+                                                            "0003", chain_to("OPERA01")},
+                                           RegistrationCase{"OperationCodeNot004",
+                                                            [](DisbursementTest& t, std::string&) {
+                                                                t.change_operation_code("09910", "05", "003");
+                                                            },
+                                                            "0005", chain_to("OPERA01")},
+                                           RegistrationCase{"OperationKindNot05",
+                                                            [](DisbursementTest& t, std::string&) {
+                                                                t.change_operation_code("09910", "07");
+                                                            },
+                                                            "0005", chain_to("OPERA01")},
+                                           RegistrationCase{"BeginFails",
+                                                            status_of("TRANSAC", "0000037"),
+                                                            "0005",
+                                                            chain_to("OPERA01", {"TRANSAC"}),
+                                                            {kBegin}},
+                                           RegistrationCase{"PostingReportsAnError",
+                                                            posting_answers('1', "ERROR DE CONTABILIDAD"),
+                                                            "0005",
+                                                            whole(),
+                                                            {kBegin, kAbort}},
+                                           RegistrationCase{"PostingLimitWithTheFlag0",
+                                                            posting_answers('0', kPostingLimit),
+                                                            "0008",
+                                                            whole(),
+                                                            {kBegin, kAbort}},
+                                           RegistrationCase{"PostingLimitWithTheFlag1",
+                                                            posting_answers('1', kPostingLimit),
+                                                            "0008",
+                                                            whole(),
+                                                            {kBegin, kAbort}},
+                                           // Past the availability the program saw: the suite's own refusal.
+                                           RegistrationCase{"SuiteRefusesAboveItsAvailability",
+                                                            [](DisbursementTest& t, std::string& a) {
+                                                                t.the_suite().values()["Ocrer881.available"] =
+                                                                    "000000010000000";
+                                                                a.replace(81, 15, "000000002000000");
+                                                            },
+                                                            "0008",
+                                                            whole(),
+                                                            {kBegin, kAbort}},
+                                           RegistrationCase{"EndFails",
+                                                            status_of("TRANSAC", "0000039", 2),
+                                                            "0005",
+                                                            whole({"TRANSAC"}),
+                                                            {kBegin, kEnd, kAbort}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The suite's posting writes and then answers an error: the request's own
 // transaction takes the posting back.
@@ -335,18 +373,26 @@ TEST_F(DisbursementTest, RegistrationAnswerRecordBeforeThePosting) {
     disburse();
     auto j = journal();
     ASSERT_EQ(j.size(), 1u);
-    EXPECT_EQ(j[0].substr(32, 60), std::string(47, ' ') + "0600" "0" + std::string(kIdentifier));
+    EXPECT_EQ(j[0].substr(32, 60), std::string(47, ' ') +
+                                       "0600"
+                                       "0" +
+                                       std::string(kIdentifier));
 
     start_again();
     fault("OCREA378", "0000004");
     disburse();
-    EXPECT_EQ(answer_record(journal()).substr(32, 60), std::string(47, '0') + "0600" "0" + std::string(kIdentifier));
+    EXPECT_EQ(answer_record(journal()).substr(32, 60), std::string(47, '0') +
+                                                           "0600"
+                                                           "0" +
+                                                           std::string(kIdentifier));
 
     start_again();
     fault("OCLIA01", "0000004");
     disburse();
     EXPECT_EQ(answer_record(journal()).substr(32, 60), "000000" + std::string(kClient) + std::string(kLoanNumber) +
-                                                           std::string(17, '0') + "0600" "0" +
+                                                           std::string(17, '0') +
+                                                           "0600"
+                                                           "0" +
                                                            std::string(kIdentifier));
 }
 
