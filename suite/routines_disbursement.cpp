@@ -16,7 +16,8 @@
 //   disbursement's amount: the caller writes the loan back.
 // - OCRER715 posts the reversal under the next operation number (answered in
 //   bytes 11-16): a record of the reversal, and the disbursement marked reversed.
-// Each keeps the posting input it received in values()["<routine>.posting_input"].
+// Each keeps the posting input it received in values()["<routine>.posting_input"],
+// OCRER714 also the currency record in values()["OCRER714.currency"].
 // A refusal sets the suite error flag "1" and its text; nothing is written.
 #include <algorithm>
 #include <cstdint>
@@ -243,11 +244,14 @@ SUITE_API int32_t OCRER112(void* common, void* posting_input_record, void* /*ope
 }
 
 SUITE_API int32_t OCRER714(void* common, void* posting_input_record, void* /*operation_code*/, void* /*client*/,
-                           void* /*credit_product*/, void* loan_record, void* /*currency*/, void* /*two_digits*/) {
+                           void* /*credit_product*/, void* loan_record, void* currency_record, void* /*two_digits*/) {
     return guarded("OCRER714", [&] {
         PlainCall call("OCRER714", common);
-        call.serve(
-            [&] { compute_reversal(call, static_cast<char*>(posting_input_record), static_cast<char*>(loan_record)); });
+        call.serve([&] {
+            Suite::get().values()["OCRER714.currency"] =
+                std::string(static_cast<const char*>(currency_record), currency::size);
+            compute_reversal(call, static_cast<char*>(posting_input_record), static_cast<char*>(loan_record));
+        });
     });
 }
 

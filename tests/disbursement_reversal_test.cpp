@@ -420,6 +420,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "000008"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A loan in the local currency gets its currency record from the common area;
+// any other has it read.
+TEST_F(ReversalTest, PassesTheLoansCurrencyRecord) {
+    reverse();
+    EXPECT_EQ(log_of("FCONA15").size(), 1u);
+    EXPECT_EQ(the_suite().values()["OCRER714.currency"].substr(0, 30), "0001" "001" + pad("DOLARES", 20) + "USD");
+
+    start_again();
+    change_loan([](auto& l) { l.text(loan::currency_code, "000"); });
+    std::string area = registration_request();
+    area.replace(80, 1, "1");
+    disburse(area);
+    the_suite().clear_log();
+    area = reversal_request();
+    area.replace(80, 1, "1");
+    EXPECT_EQ(return_code(reverse(area)), "0000");
+    EXPECT_FALSE(called("FCONA15"));
+    EXPECT_EQ(the_suite().values()["OCRER714.currency"],
+              "0001" "000" + pad("SOLES", 20) + "PEN" + std::string(26, '0'));
+}
+
 TEST_F(ReversalTest, PostsTheAmountOfTheImageFound) {
     add_journal('S', kToday, "09000000", "012121212", "000007", "0000", "000000000012345");
     reverse(reversal_request("12121212"));
