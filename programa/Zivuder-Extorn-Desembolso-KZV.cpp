@@ -52,7 +52,7 @@ private:
     void main_line() {
         initialise_answer();
         session_start(common_, calls_, session_result_);
-        if (!channel_check()) return;
+        if (!channel_.channel_check(calls_, work())) return;
         head_copy_.view().copy(disbursement::head, work(), disbursement::head);
         write_disbursement_request_journal(journal_, calls_, head_copy_.text(disbursement::message_type), kDescription);
 
@@ -69,10 +69,11 @@ private:
         currency_record();
         if (!read_credit_product()) return;
         posting_input_.view().fill('0');
-        if (!second_channel_check()) return;
-        if (!read_check_record(calls_, check_.view(), check_key_.data(), second_channel_.view()))
+        // The second channel check has no second key; either failure is "0003".
+        if (channel_.read_second_channel(calls_, work(), "00000000") != ReadOutcome::found)
             return set_return_code(work(), kCheckFailed);
-        fill_disbursement_posting_head(posting_input_.view(), operation_code_.view(), check_.view());
+        if (!channel_.check_record(calls_, work())) return;
+        fill_disbursement_posting_head(posting_input_.view(), operation_code_.view(), channel_.check.view());
 
         find_disbursement_to_reverse();
         if (!succeeded(work())) return;  // the search's "0011", or the code the registration answered
@@ -96,25 +97,6 @@ private:
         initialise_entry(w, 0, {"00", answer_entry::through_155});
         w.spaces(disbursement::after_entries);
         set_return_code(w, kOk);
-    }
-
-    // Opera85 under company, entity and "00000000"; there is no second key.
-    bool channel_check() {
-        if (read_channel_record(calls_, "Opera85", channel_.view(), channel_key_.data(), entity(), "00000000") !=
-            ReadOutcome::found) {
-            set_return_code(work(), kFailed);
-            return false;
-        }
-        common_.put(common::session_user_code, channel_.text(channel_parameter::user_code));
-        return true;
-    }
-
-    bool second_channel_check() {
-        if (read_channel_record(calls_, "Opera86", second_channel_.view(), channel_key_.data(), entity(), "00000000") ==
-            ReadOutcome::found)
-            return true;
-        set_return_code(work(), kCheckFailed);
-        return false;
     }
 
     // A loan in the local currency gets its currency record from the common
@@ -273,7 +255,6 @@ private:
 
     Bytes work() { return journal_.image(); }
     Bytes loan() { return lookup_.loan.view(); }
-    std::string_view entity() { return work().text(disbursement::entity_code); }
 
     // ---- working storage -----------------------------------------------------------------
 
@@ -286,9 +267,7 @@ private:
     Record<disbursement::size> saved_work_;
     Record<journal::header.length> saved_header_;
 
-    Record<channel_parameter::size> channel_;
-    Record<channel_parameter::size> second_channel_;
-    Record<channel_parameter::key_area_size> channel_key_;
+    ChannelChecks channel_;
     DisbursementLookup lookup_;
     Record<loan::size> update_buffer_;
     Record<operation_code::size> operation_code_;
@@ -297,8 +276,6 @@ private:
     Record<currency::key_area_size> currency_key_;
     Record<credit_product::size> credit_product_;
     CreditProductKeyAreas credit_product_keys_;
-    Record<check::size> check_;
-    Record<check::key_area_size> check_key_;
     Record<posting_input::size> posting_input_;
     char posting_kind_[2] = {' ', ' '};  // OCRER714's own: never set or read here
     IntegrationWriter integration_{common_, calls_};

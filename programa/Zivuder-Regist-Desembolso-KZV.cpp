@@ -31,7 +31,6 @@ constexpr std::string_view kPostingLimitMessage =
     "OCRER113              109  Importe a desembolsar es mayor al disponible que tiene el prestamo";
 
 constexpr std::string_view kOk = "0000";
-constexpr std::string_view kCheckFailed = "0003";
 constexpr std::string_view kFailed = "0005";  // channel, operation code, posting; also a failed begin or end
 constexpr std::string_view kAboveAvailability = "0008";
 constexpr std::string_view kNothingAvailable = "0016";
@@ -51,11 +50,10 @@ public:
 private:
     void main_line() {
         session_start(common_, calls_, session_result_);
-        if (!channel_check()) return;
+        if (!channel_.channel_check(calls_, work())) return;
         write_disbursement_request_journal(journal_, calls_, received_message_type_.all(), kDescription);
         if (!second_channel_check()) return;
-        if (!read_check_record(calls_, check_.view(), check_key_.data(), second_channel_.view()))
-            return set_return_code(work(), kCheckFailed);
+        if (!channel_.check_record(calls_, work())) return;
 
         // Reference, loan, execution date, client, client supplement.
         if (!lookup_.find_loan_and_client(calls_, work(), journal_, -2)) return;
@@ -74,27 +72,13 @@ private:
         answer_after_posting();
     }
 
-    // Opera85 under company, entity and "00000000": the channel's user code.
-    bool channel_check() {
-        if (read_channel_record(calls_, "Opera85", channel_.view(), channel_key_.data(), entity(), "00000000") !=
-            ReadOutcome::found) {
-            set_return_code(work(), kFailed);
-            return false;
-        }
-        common_.put(common::session_user_code, channel_.text(channel_parameter::user_code));
-        return true;
-    }
-
     // Opera86 under the request's second channel key as 8 digits, then under
     // "00000000" when that is not found.
     bool second_channel_check() {
         char key[8];
         write_display(key, sizeof key, read_display(work().text(disbursement::second_channel_key)));
-        ReadOutcome outcome = read_channel_record(calls_, "Opera86", second_channel_.view(), channel_key_.data(),
-                                                  entity(), std::string_view(key, sizeof key));
-        if (outcome == ReadOutcome::not_found)
-            outcome = read_channel_record(calls_, "Opera86", second_channel_.view(), channel_key_.data(), entity(),
-                                          "00000000");
+        ReadOutcome outcome = channel_.read_second_channel(calls_, work(), std::string_view(key, sizeof key));
+        if (outcome == ReadOutcome::not_found) outcome = channel_.read_second_channel(calls_, work(), "00000000");
         if (outcome == ReadOutcome::found) return true;
         set_return_code(work(), kFailed);
         return false;
@@ -117,7 +101,7 @@ private:
     void build_posting_input() {
         const Bytes p = posting_input_.view();
         p.fill('0');
-        fill_disbursement_posting_head(p, operation_code_.view(), check_.view());
+        fill_disbursement_posting_head(p, operation_code_.view(), channel_.check.view());
         fill_disbursement_posting_tail(p, lookup_.loan.view(), amount_of(work().text(disbursement::amount)),
                                        as_digit(operation_code_.view().byte(operation_code::byte_66.offset)));
     }
@@ -161,7 +145,6 @@ private:
     }
 
     Bytes work() { return journal_.image(); }
-    std::string_view entity() { return work().text(disbursement::entity_code); }
 
     // ---- working storage -----------------------------------------------------------------
 
@@ -172,11 +155,7 @@ private:
     Journal journal_;  // its message image is the working area
     Record<4> received_message_type_;
 
-    Record<channel_parameter::size> channel_;
-    Record<channel_parameter::size> second_channel_;
-    Record<channel_parameter::key_area_size> channel_key_;
-    Record<check::size> check_;
-    Record<check::key_area_size> check_key_;
+    ChannelChecks channel_;
     DisbursementLookup lookup_;
     Availability availability_;
     Record<operation_code::size> operation_code_;

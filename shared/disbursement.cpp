@@ -172,27 +172,47 @@ void initialise_entry_client_fields(const Bytes& work) {
 
 // ---- channel, check and operation code ------------------------------------------------------
 
+namespace {
+
 ReadOutcome read_channel_record(SuiteCalls& calls, std::string_view routine, const Bytes& record, char* key_area,
-                                std::string_view entity_code, std::string_view key_rest) {
+                                const Bytes& work, std::string_view key_rest) {
     StatusBlock& sb = calls.status_block();
     record.put(channel_parameter::company_code, calls.common().text(common::company_code));
-    record.put(channel_parameter::entity_code, entity_code);
+    record.copy(channel_parameter::entity_code, work, da::entity_code);
     record.put({8, 8}, key_rest);
     sb.set(access::get_equal, "0000", -2);
     calls.record(routine, {record.data(), key_area});
     return read_outcome(sb);
 }
 
-bool read_check_record(SuiteCalls& calls, const Bytes& check_record, char* key_area, const Bytes& channel_record) {
+}  // namespace
+
+bool ChannelChecks::channel_check(SuiteCalls& calls, const Bytes& work) {
+    if (read_channel_record(calls, "Opera85", channel.view(), key.data(), work, "00000000") != ReadOutcome::found) {
+        set_return_code(work, "0005");
+        return false;
+    }
+    calls.common().put(common::session_user_code, channel.text(channel_parameter::user_code));
+    return true;
+}
+
+ReadOutcome ChannelChecks::read_second_channel(SuiteCalls& calls, const Bytes& work, std::string_view key_rest) {
+    return read_channel_record(calls, "Opera86", second_channel.view(), key.data(), work, key_rest);
+}
+
+bool ChannelChecks::check_record(SuiteCalls& calls, const Bytes& work) {
     StatusBlock& sb = calls.status_block();
-    check_record.put(check::company_code, calls.common().text(common::company_code));
-    check_record.copy(check::field_4, channel_record, channel_parameter::check_part);
-    check_record.copy(check::field_72, channel_record, channel_parameter::check_part);
+    const Bytes c = check.view();
+    c.put(check::company_code, calls.common().text(common::company_code));
+    c.copy(check::field_4, second_channel.view(), channel_parameter::check_part);
+    c.copy(check::field_72, second_channel.view(), channel_parameter::check_part);
     sb.set(access::get_equal, "0000", -2);
-    calls.record("SCONA05", {check_record.data(), key_area});
+    calls.record("SCONA05", {check.data(), check_key.data()});
     const ReadOutcome outcome = read_outcome(sb);
+    if (outcome == ReadOutcome::found) return true;
     if (outcome == ReadOutcome::not_found) raise_suite_message(calls, "000009394", "Sconr53");
-    return outcome == ReadOutcome::found;
+    set_return_code(work, "0003");
+    return false;
 }
 
 bool read_operation_code(SuiteCalls& calls, const Bytes& work, const Bytes& record, OperationCodeKeyAreas& keys,

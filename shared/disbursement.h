@@ -98,15 +98,24 @@ void initialise_entry_client_fields(const Bytes& work);
 
 // ---- channel, check and operation code ------------------------------------------------------
 
-// A channel-parameter read (Opera85, Opera86): company code, entity code and
-// the 8-character rest of the key.
-ReadOutcome read_channel_record(SuiteCalls& calls, std::string_view routine, const Bytes& record, char* key_area,
-                                std::string_view entity_code, std::string_view key_rest);
+// The channel's records: its parameters (Opera85), its second parameters
+// (Opera86) and the suite's check record (SCONA05) they name.
+struct ChannelChecks {
+    Record<channel_parameter::size> channel;
+    Record<channel_parameter::size> second_channel;
+    Record<channel_parameter::key_area_size> key;
+    Record<check::size> check;
+    Record<check::key_area_size> check_key;
 
-// The check record (SCONA05) named by bytes 21-23 of the second channel
-// parameter record. One not found raises suite message 000009394 first.
-// False for not found and any error.
-bool read_check_record(SuiteCalls& calls, const Bytes& check_record, char* key_area, const Bytes& channel_record);
+    // Opera85 under company code, entity code and "00000000": found, the
+    // channel's user code becomes the session user code; else "0005".
+    bool channel_check(SuiteCalls& calls, const Bytes& work);
+    // Opera86 under company code, entity code and `key_rest` (8 characters).
+    ReadOutcome read_second_channel(SuiteCalls& calls, const Bytes& work, std::string_view key_rest);
+    // SCONA05 by bytes 21-23 of the second channel record; one not found
+    // raises suite message 000009394 first. False with "0003" unless found.
+    bool check_record(SuiteCalls& calls, const Bytes& work);
+};
 
 // The operation-code read (OPERA01) by company code and `code`, and its
 // fields 34-36 ("004") and kind. False with the return code set: "0005" not
