@@ -50,37 +50,43 @@ public:
 
 private:
     void main_line() {
+        // Entry: the answer fields the reversal owns; the session; the channel.
         initialise_answer();
         session_start(common_, calls_, session_result_);
         if (!channel_.channel_check(calls_, work())) return;
+        // The request as received, kept and journaled.
         head_copy_.view().copy(disbursement::head, work(), disbursement::head);
         write_disbursement_request_journal(journal_, calls_, head_copy_.text(disbursement::message_type), kDescription);
 
         // Reference, loan (signed field 0), execution date, client, client supplement.
         if (!lookup_.find_loan_and_client(calls_, work(), journal_, 0)) return;
+        // The client part of the answer, the currency indicator checked.
         answer_client_constants(work());
         if (!currency_indicator_agrees(work(), loan())) return set_return_code(work(), kWrongCurrency);
         answer_client(work(), lookup_.client.view(), lookup_.supplement.view());
         answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
 
+        // Operation code "09909", currency, credit product.
         if (!read_operation_code(calls_, work(), operation_code_.view(), operation_code_keys_, kOperationCode,
                                  kOperationKind))
             return;
         currency_record();
         if (!read_credit_product()) return;
+        // The second channel check, with no second key, and the check record.
         posting_input_.view().fill('0');
-        // The second channel check has no second key; either failure is "0003".
         if (channel_.read_second_channel(calls_, work(), "00000000") != ReadOutcome::found)
             return set_return_code(work(), kCheckFailed);
         if (!channel_.check_record(calls_, work())) return;
         fill_disbursement_posting_head(posting_input_.view(), operation_code_.view(), channel_.check.view());
 
+        // The disbursement in the journal: its image becomes the working area.
         find_disbursement_to_reverse();
         if (!succeeded(work())) return;  // the search's "0011", or the code the registration answered
         // The suite reporting an error here would have ended the request with
         // "0000" and nothing posted.
         if (!common_.is(common::suite_error_flag, "0")) return set_return_code(work(), kFailed);
 
+        // Inside a transaction of its own: the reversal, the loan, the integration record.
         if (!transaction_.begin(calls_)) return set_return_code(work(), kCheckFailed);
         if (!reversal_posting()) return;
         if (!loan_update()) return;

@@ -49,6 +49,8 @@ public:
 
 private:
     void main_line() {
+        // The session; the channel, then the request record; the second
+        // channel and its check record.
         session_start(common_, calls_, session_result_);
         if (!channel_.channel_check(calls_, work())) return;
         write_disbursement_request_journal(journal_, calls_, received_message_type_.all(), kDescription);
@@ -57,15 +59,19 @@ private:
 
         // Reference, loan, execution date, client, client supplement.
         if (!lookup_.find_loan_and_client(calls_, work(), journal_, -2)) return;
+        // The client part of the answer, the currency indicator checked.
         answer_client_constants(work());
         if (!currency_indicator_agrees(work(), lookup_.loan.view())) return set_return_code(work(), kWrongCurrency);
         answer_client(work(), lookup_.client.view(), lookup_.supplement.view());
+        // The amount against the availability, then the documents.
         if (!amount_check()) return;
         answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
+        // Operation code "09910".
         if (!read_operation_code(calls_, work(), operation_code_.view(), operation_code_keys_, kOperationCode,
                                  kOperationKind))
             return;
 
+        // The posting, inside a transaction of its own.
         build_posting_input();
         if (!transaction_.begin(calls_)) return set_return_code(work(), kFailed);
         posting();
