@@ -22,6 +22,24 @@ run Consultar demo/consulta-cliente.txt
 run RegistrarPago demo/pago-cuota.txt
 run Consultar demo/consulta-cliente.txt
 
+# A disbursement of 1,500.00 on credit 000000000101 (a loan of 5,000.00), and
+# its reversal: the availability answered at offsets 81-95 goes down and back.
+availability() {  # the return code and the availability of the last answer
+  echo "   return code ${answer:34:4}, available ${answer:81:15}"
+}
+disbursement() {
+  echo "== zivuder-call $1 $2"
+  answer=$(build/zivuder-call "$1" "$2")
+  echo "$answer"
+}
+disbursement ConsultarDesembolso demo/consulta-desembolso.txt && availability
+disbursement RegistrarDesembolso demo/registro-desembolso.txt && echo "   return code ${answer:34:4}"
+disbursement ConsultarDesembolso demo/consulta-desembolso.txt && availability
+disbursement RegistrarExtornoDesembolso demo/extorno-desembolso.txt && echo "   return code ${answer:34:4}"
+disbursement ConsultarDesembolso demo/consulta-desembolso.txt && availability
+echo "== the suite's disbursements (loan key, operation, date, amount, state, linked operation)"
+sqlite3 "$VORNSUITE_DB" "SELECT CAST(substr(record,1,66) AS TEXT) FROM disbursements ORDER BY id"
+
 echo "== journal (header of each entry)"
 sqlite3 "$VORNSUITE_DB" "SELECT CAST(substr(record,1,142) AS TEXT) FROM journal ORDER BY id"
 echo "== trace files under $ZIVUDER_DRIVE_ROOT/c"

@@ -341,12 +341,6 @@ bool PostingProgram::read_tax_parameters() {
     return false;
 }
 
-// An operation number the posting routine returned: six digits, not all zero.
-bool PostingProgram::is_operation_number(std::string_view number) {
-    return number.size() == 6 && number != "000000" &&
-           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A loan read, once more under loan group "99" when a reversal finds none under "00".
 void PostingProgram::read_loan_of_either_group() {
     call_loan();

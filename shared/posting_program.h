@@ -144,7 +144,6 @@ private:
     bool read_tax_parameters();
     void read_loan_of_either_group();
     void pass_reversed_operation_number();
-    static bool is_operation_number(std::string_view number);
     bool check_currency();
     bool judge_posting_read(std::string_view message);
 

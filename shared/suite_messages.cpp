@@ -1,5 +1,7 @@
 #include "shared/suite_messages.h"
 
+#include <algorithm>
+
 namespace zivuder {
 
 void raise_suite_message(SuiteCalls& calls, std::string_view number, std::string_view routine) {
@@ -9,6 +11,11 @@ void raise_suite_message(SuiteCalls& calls, std::string_view number, std::string
 
 bool suite_reports_error(const CommonArea& common) {
     return !common.is(common::suite_error_flag, "0") || !common.view().is_spaces(common::suite_error_text);
+}
+
+bool is_operation_number(std::string_view number) {
+    return number.size() == 6 && number != "000000" &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void clear_suite_message(const CommonArea& common) {

@@ -17,4 +17,8 @@ bool suite_reports_error(const CommonArea& common);
 // Before a posting: suite error text all spaces, suite message number zeros.
 void clear_suite_message(const CommonArea& common);
 
+// An operation number a posting routine returned: six digits, not all zero.
+// A posting reported done without one posted nothing a reversal could name.
+bool is_operation_number(std::string_view number);
+
 }  // namespace zivuder

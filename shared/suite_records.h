@@ -115,7 +115,8 @@ ZIVUDER_RECORD_FIELD(company_code, 0, 4);
 ZIVUDER_RECORD_FIELD(key, 0, 16);
 ZIVUDER_RECORD_FIELD(entity_code, 4, 4);
 ZIVUDER_RECORD_FIELD(zeros, 8, 4);
-ZIVUDER_RECORD_FIELD(last_key_part, 12, 4);  // office code (Opera85), second channel key (Opera86)
+ZIVUDER_RECORD_FIELD(zeros_and_last_key_part, 8, 8);  // the disbursement programs' one 8-digit key part
+ZIVUDER_RECORD_FIELD(last_key_part, 12, 4);           // office code (Opera85), second channel key (Opera86)
 ZIVUDER_RECORD_FIELD(user_code, 16, 8);
 ZIVUDER_RECORD_FIELD(check_part, 21, 3);  // feeds the SCONA05 record
 inline constexpr std::size_t key_area_size = 16;
@@ -195,6 +196,34 @@ inline constexpr Field amount(std::size_t k) { return nth_field(first_amount, 8,
 inline constexpr std::size_t unused_amount = 6;  // at 165: never counted
 inline constexpr std::size_t extra_amount = 15;  // at 237: the movement extra sum
 }  // namespace movement
+
+// Client record fields the disbursement programs answer (OCLIA01).
+namespace client_answer {
+inline constexpr std::size_t size = client::size;
+ZIVUDER_RECORD_FIELD(name_part_1, 51, 40);
+ZIVUDER_RECORD_FIELD(name_part_2, 91, 40);
+ZIVUDER_RECORD_FIELD(name_part_3, 171, 40);
+ZIVUDER_RECORD_FIELD(first_document_number, 398, 15);  // the first 15 of the 18 characters
+ZIVUDER_RECORD_FIELD(second_document_number, 422, 15);
+ZIVUDER_RECORD_FIELD(field_592, 592, 4);
+}  // namespace client_answer
+
+// Client supplement record (OCLIA12): keyed by company code and client record
+// bytes 460-464.
+namespace client_supplement {
+inline constexpr std::size_t size = 468;
+ZIVUDER_RECORD_FIELD(company_code, 0, 4);
+ZIVUDER_RECORD_FIELD(key, 0, 9);
+ZIVUDER_RECORD_FIELD(client_part, 4, 5);
+ZIVUDER_RECORD_FIELD(class_code, 39, 2);  // "01", "02", "03"
+// Document-type table: 15 entries of 27 bytes from 41; an entry's first two
+// characters are its type code.
+inline constexpr std::size_t first_document_type = 41;
+inline constexpr std::size_t document_type_size = 27;
+inline constexpr std::size_t document_types = 15;
+inline constexpr Field document_type(std::size_t k) { return Field{first_document_type + document_type_size * k, 2}; }
+inline constexpr std::size_t key_area_size = 34;
+}  // namespace client_supplement
 
 #undef ZIVUDER_RECORD_FIELD
 

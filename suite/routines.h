@@ -57,6 +57,15 @@ SUITE_API int32_t olavr02(void* common, void* posting_input, void* operation_cod
 SUITE_API int32_t OCRER596(void* common, void* mode, void* client, void* credit_product, void* loan, void* table);
 SUITE_API int32_t OCRER597(void* common, void* mode, void* client, void* credit_product, void* loan, void* table);
 
+// The disbursement routines: availability, posting, the reversal's computation
+// and posting.
+SUITE_API int32_t Ocrer881(void* common, void* client, void* loan, void* available, void* second);
+SUITE_API int32_t OCRER112(void* common, void* posting_input, void* operation_code, void* client);
+SUITE_API int32_t OCRER714(void* common, void* posting_input, void* operation_code, void* client, void* credit_product,
+                           void* loan, void* currency, void* two_digits);
+SUITE_API int32_t OCRER715(void* common, void* posting_input, void* operation_code, void* client, void* credit_product,
+                           void* loan, void* currency);
+
 // Session start, messages, the record manager failure report.
 SUITE_API int32_t sconr136(void* common, void* session_result);
 SUITE_API int32_t Sconr53(void* common);

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "shared/disbursement.h"
 #include "shared/extra_amount.h"
 #include "shared/journal.h"
 #include "shared/key_areas.h"
@@ -89,6 +90,7 @@ TEST(SuiteParameters, EveryRecordRoutineTakesTheKeyAreasTheProgramsPass) {
     }
     // The client supplement read of the disbursement programs: one key area of 34.
     EXPECT_EQ(parameters_of<OCLIA12>, record_call(1));
+    EXPECT_EQ(decltype(DisbursementLookup::supplement_key)::size, 34u);
     // The transaction routine takes the status block only.
     EXPECT_EQ(parameters_of<TRANSAC>, 5u);
 }
@@ -143,6 +145,10 @@ TEST(SuiteParameters, RoutinesWithoutAStatusBlockTakeTheCommonAreaAndTheirList) 
         {"olavr02", parameters_of<::olavr02>, 1 + 4 + olavr02_texts},
         {"OCRER596", parameters_of<OCRER596>, 1 + 5},
         {"OCRER597", parameters_of<OCRER597>, 1 + 5},
+        {"Ocrer881", parameters_of<Ocrer881>, 1 + 4},
+        {"OCRER112", parameters_of<OCRER112>, 1 + 3},
+        {"OCRER714", parameters_of<OCRER714>, 1 + 7},
+        {"OCRER715", parameters_of<OCRER715>, 1 + 6},
         {"Sconr53", parameters_of<Sconr53>, 1},
         {"sconr53", parameters_of<sconr53>, 1},
         {"sconr136", parameters_of<sconr136>, 1 + 1},

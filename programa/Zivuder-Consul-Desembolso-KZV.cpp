@@ -1,0 +1,94 @@
+// Zivuder-Consul-Desembolso-KZV: how much of a loan can be disbursed, and to
+// whom. Finds the loan and its client by the credit number, has the suite
+// compute the availability and answers it with the client's name, class,
+// currency and document. Posts nothing; journals the request and the answer.
+#include <string_view>
+
+#include "runtime/runtime.h"
+#include "shared/common_area.h"
+#include "shared/disbursement.h"
+#include "shared/disbursement_area.h"
+#include "shared/journal.h"
+#include "shared/session.h"
+#include "shared/suite_call.h"
+
+namespace zivuder {
+namespace {
+
+constexpr std::string_view kProgramName = "Zivuder-Consul-Desembolso-KZV";
+constexpr std::string_view kDescription = "Consulta Desembolso";
+constexpr std::string_view kAnswerMessageType = "0101";
+constexpr std::string_view kEntity = "0018";
+
+constexpr std::string_view kOk = "0000";
+constexpr std::string_view kWrongEntity = "0005";
+constexpr std::string_view kNothingAvailable = "0016";
+
+class ConsulDesembolso final : public rt::Program {
+public:
+    int32_t run(char* area) override {
+        copy_in(journal_, area);
+        main_line();
+        final_paragraph();
+        copy_back(journal_, area);
+        return calls_.return_value();
+    }
+
+private:
+    void main_line() {
+        common_.put(common::session_user_code, "00000001");
+        common_.put(common::calling_program_name, "Zivuder");
+        // Another entity is refused before the session and the request record.
+        if (!work().is(disbursement::entity_code, kEntity)) return set_return_code(work(), kWrongEntity);
+        session_start(common_, calls_, session_result_);
+        common_.put(common::session_user_code, "90000000");
+        write_disbursement_request_journal(journal_, calls_, work().text(disbursement::message_type), kDescription);
+
+        // Reference, loan, execution date, client, client supplement.
+        if (!lookup_.find_loan_and_client(calls_, work(), journal_, -2)) return;
+
+        // The client part of the answer.
+        answer_client_constants(work());
+        answer_currency_indicator(work(), lookup_.loan.view());
+        answer_client(work(), lookup_.client.view(), lookup_.supplement.view());
+
+        // The availability, answered even when there is none.
+        availability_.compute(calls_, lookup_.client.view(), lookup_.loan.view());
+        work().copy(disbursement::amount, availability_.available.view(), availability_.available.whole);
+        if (availability_.zero()) return set_return_code(work(), kNothingAvailable);
+
+        answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
+
+        // The answer entries: the first two whole, the third through its field
+        // at 155; the first entry's fields at 131-151 are answered already.
+        work().fill(disbursement::answer_96, '0');
+        initialise_entry(work(), 0, {"  ", answer_entry::size, false, true});
+        initialise_entry(work(), 1, {"  "});
+        initialise_entry(work(), 2, {"  ", answer_entry::through_155});
+        set_return_code(work(), kOk);
+    }
+
+    // Every path ends here: the message type, the answer record.
+    void final_paragraph() {
+        work().put(disbursement::message_type, kAnswerMessageType);
+        prepare_disbursement_answer_journal(journal_, kDescription);
+        write_disbursement_journal(journal_, calls_);
+    }
+
+    Bytes work() { return journal_.image(); }
+
+    // ---- working storage -----------------------------------------------------------------
+
+    CommonArea common_;
+    StatusBlock sb_;
+    SuiteCalls calls_{common_, sb_};
+    char session_result_[2] = {'0', '0'};
+    Journal journal_;  // its message image is the working area
+    DisbursementLookup lookup_;
+    Availability availability_;
+};
+
+}  // namespace
+}  // namespace zivuder
+
+ZIVUDER_PROGRAM(zivuder::ConsulDesembolso, zivuder::kProgramName, ZIVUDER0CONSUL0DESEMBOLSO0KZV);
