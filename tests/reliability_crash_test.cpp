@@ -8,6 +8,7 @@
 
 #if !defined(_WIN32) && defined(ZIVUDER_TEST_SQLITE)
 
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -39,14 +40,24 @@ protected:
         db_ = root_ / "suite.db";
     }
 
-    // Never returns: pays until it is killed.
-    [[noreturn]] void pay_for_ever() {
+    // Never returns: pays until it is killed, telling `done` of each payment.
+    [[noreturn]] void pay_for_ever(int done) {
         suite::Suite::get().use_store(suite::open_sqlite_store(db_.string()));
         const auto& payment = reliability::operation("RegistrarPago");
         for (;;) {
             reliability::Area area = payment.request();
             payment.entry(area.data());
+            const char byte = 1;
+            if (::write(done, &byte, 1) < 0) ::_exit(1);
         }
+    }
+
+    // Waits until the child has finished a payment, however slow the build.
+    static bool a_payment_done(int done) {
+        pollfd p{done, POLLIN, 0};
+        if (::poll(&p, 1, 30'000) != 1) return false;
+        char bytes[64];
+        return ::read(done, bytes, sizeof bytes) > 0;
     }
 
     static std::string integrity(const std::filesystem::path& db) {
@@ -76,14 +87,24 @@ TEST_F(CrashTest, PostingsAreWholeOrAbsentAfterEveryKill) {
     std::mt19937 random(4711);
     int postings = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) pay_for_ever();
-        ::usleep(2000 + random() % 20000);
+        if (child == 0) {
+            ::close(done[0]);
+            pay_for_ever(done[1]);
+        }
+        ::close(done[1]);
+        // Killed at a random moment of the payments after the first one.
+        const bool paid = a_payment_done(done[0]);
+        ::usleep(random() % 20000);
         ::kill(child, SIGKILL);
+        ::close(done[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
+        ASSERT_TRUE(paid) << "no payment within 30 s";
 
         ASSERT_EQ(integrity(db_), "ok") << "after kill " << kill;
         suite::Suite::get().use_store(suite::open_sqlite_store(db_.string()));
