@@ -44,8 +44,10 @@ void fill(Pass pass, void* common, void* mode, void* loan_record, void* table, c
     PlainCall call(routine, common);
     call.serve([&] {
         // What the computation ran with; a faulted call keeps its "fault" note.
-        const std::string_view dates(static_cast<char*>(common) + 98, 16);
-        call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
+        if (Suite::get().logging()) {
+            const std::string_view dates(static_cast<char*>(common) + 98, 16);
+            call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
+        }
         const std::string_view loan_key(static_cast<char*>(loan_record) + loan::key.offset, loan::key.length);
         char* t = static_cast<char*>(table);
         const std::size_t count = for_each_entry(loan_key, [&](std::size_t position, std::string_view stored) {

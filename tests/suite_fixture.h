@@ -1,6 +1,6 @@
 // Tests that run programs or pieces against the stand-in suite start here: the
 // drive fixture, a fresh in-memory store with the default settings, and an
-// empty call log.
+// empty call log that is kept (the suite keeps none unless asked).
 #pragma once
 
 #include <algorithm>
@@ -24,10 +24,12 @@ public:
         s.use_store(suite::open_memory_store());
         s.settings() = suite::Settings{};
         s.reset_test_state();
+        s.keep_log(true);
     }
     void TearDown() override {
         if (suite::Suite::get().store().in_transaction()) suite::Suite::get().store().abort();
         suite::Suite::get().reset_test_state();
+        suite::Suite::get().keep_log(false);
         DriveTest::TearDown();
     }
 

@@ -64,8 +64,12 @@ protected:
         s.use_store(GetParam() == "sqlite" ? open_sqlite_store(":memory:") : open_memory_store());
         s.settings() = Settings{};
         s.reset_test_state();
+        s.keep_log(true);
     }
-    void TearDown() override { Suite::get().reset_test_state(); }
+    void TearDown() override {
+        Suite::get().reset_test_state();
+        Suite::get().keep_log(false);
+    }
 
     static void add_client(std::string_view company, std::string_view code, std::string_view document,
                            std::string_view name = "CLIENTE") {
