@@ -27,16 +27,10 @@ enum class Pass { schedule, payments };
 // many as the table holds; returns how many the loan has stored.
 template <class F>
 std::size_t for_each_entry(std::string_view loan_key, F each) {
-    Store& store = Suite::get().store();
-    std::string record;
     std::size_t position = 0;
-    const std::string start = std::string(loan_key) + "00000";
-    int st = store.get_greater_or_equal(installments::file, 0, start, record);
-    while (st == btr::success && std::string_view(record).substr(0, loan_key.size()) == loan_key) {
-        ++position;
-        if (position <= installment_table::entries) each(position, std::string_view(record));
-        st = store.get_next(installments::file, record);
-    }
+    installments::for_each_entry(Suite::get().store(), loan_key, [&](std::string_view record) {
+        if (++position <= installment_table::entries) each(position, record);
+    });
     return position;
 }
 
