@@ -64,15 +64,7 @@ protected:
 
     // OCRER111 for the demo's first loan, as a posting program calls it.
     std::string post(std::string_view kind, int64_t posted, std::string_view reversed = "000000") {
-        std::string in(posting_input::size, '0');
-        const Bytes b(in.data(), in.size());
-        b.put(posting_input::operation_kind, kind);
-        b.put(posting_input::reversed_operation_number, reversed);
-        b.put(posting_input::company_code, "0001");
-        b.put(posting_input::client_code, "00000001");
-        b.put(Field{68, 16}, "0100010001000001");
-        write_packed15(b, posting_input::posting_amount, posted);
-        for (std::size_t k = 0; k < posting_input::applied_count; ++k) write_packed15(b, posting_input::applied(k), 0);
+        std::string in = posting_input_for(kind, posted, reversed, "0001", "00000001", "0100010001000001");
         CommonArea common;
         common.put(common::process_date, "20261226");
         common.put(common::suite_error_flag, "0");

@@ -84,23 +84,9 @@ protected:
         return out;
     }
 
-    // The posting input as the programs' second fill leaves it, for the loan.
     static std::string input(std::string_view kind, int64_t amount, std::string_view reversed = "000000",
                              std::string_view number = kLoan) {
-        std::string in(posting_input::size, '0');
-        const Bytes b(in.data(), in.size());
-        b.put(posting_input::operation_code, kind == "13" ? "09911" : "09913");
-        b.put(posting_input::operation_kind, kind);
-        b.put(posting_input::reversed_operation_number, reversed);
-        b.put(posting_input::company_code, kCompany);
-        b.put(posting_input::client_code, kClient);
-        b.put(Field{68, 16}, number);
-        write_packed15(b, posting_input::posting_amount, amount);
-        for (std::size_t o = 92; o < 220; o += 8) write_packed15(b.at({o, 8}), 0);
-        for (std::size_t k = 0; k < posting_input::applied_count; ++k) write_packed15(b, posting_input::applied(k), 0);
-        b.put(posting_input::byte_484, "V");
-        b.put(posting_input::byte_485, "B");
-        return in;
+        return posting_input_for(kind, amount, reversed, kCompany, kClient, number);
     }
 
     // Calls OCRER111 as a program does; the input comes back as the suite left it.
