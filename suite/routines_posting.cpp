@@ -219,8 +219,6 @@ void post(PlainCall& call, const Bytes& input, const Bytes& common) {
     }
 
     const std::string number = next_operation_number(store, input.text(pi::company_code));
-    input.put(pi::operation_number, number);
-    write_applied(input, answered);
     insert_posting_record(store, input, common, number, postings::none, answered);
     for (EntryChange& c : payment.changes) {
         const Bytes effect = view(c.effect);
@@ -242,6 +240,9 @@ void post(PlainCall& call, const Bytes& input, const Bytes& common) {
             write_packed15(m, movement::amount(k), k < movements[i].size() ? movements[i][k] : 0);
         insert_movement(store, record, common, i + 1, number);
     }
+    // Answered once everything is written: a failure underneath leaves the input as it came.
+    input.put(pi::operation_number, number);
+    write_applied(input, answered);
     answer_done(common);
     call.note("operation " + number);
 }
@@ -315,8 +316,6 @@ void reverse(PlainCall& call, const Bytes& input, const Bytes& common) {
     for (std::size_t k = 0; k < answered.size(); ++k) answered[k] = -amount(posting, postings::applied(k));
 
     const std::string number = next_operation_number(store, input.text(pi::company_code));
-    input.put(pi::operation_number, number);
-    write_applied(input, answered);
     std::string found;
     check(store.get_equal(postings::file, 0, posting.text(postings::key), found), "posting record read");
     posting.put(postings::reversed_by, number);
@@ -329,6 +328,8 @@ void reverse(PlainCall& call, const Bytes& input, const Bytes& common) {
             write_packed15(m, movement::amount(k), -read_packed15(m, movement::amount(k)));
         insert_movement(store, undo.movements[i], common, i + 1, number);
     }
+    input.put(pi::operation_number, number);
+    write_applied(input, answered);
     answer_done(common);
     call.note("reversal " + number + " of " + posting.str(postings::operation_number));
 }

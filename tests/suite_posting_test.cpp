@@ -217,6 +217,17 @@ TEST_F(PostingRoutine, AnAbortTakesAwayThePostingAndItsRecord) {
     EXPECT_EQ(flag(), "1");
 }
 
+TEST_F(PostingRoutine, AFailureUnderneathAnswersTheFlagAndLeavesTheInputAsItCame) {
+    // The suite already keeps an operation 000001 (as after its counter went round).
+    std::string kept(postings::size, '0');
+    kept.replace(0, 10, std::string(kCompany) + "000001");
+    ASSERT_EQ(the_suite().store().insert(postings::file, kept), 0);
+    const std::string in = input("01", 300);
+    EXPECT_EQ(post(in), in);
+    EXPECT_EQ(flag(), "1");
+    EXPECT_EQ(text(), "posting record insert status 5");
+}
+
 // ---- a reversal ------------------------------------------------------------------
 
 TEST_F(PostingRoutine, AReversalUndoesTheOperationAndAnswersWhatItTookBack) {
