@@ -3,7 +3,9 @@
 // OCRER111 posts inside the caller's transaction and answers the suite error
 // flag "0" and a blank error text, or refuses with the flag "1" and a text of
 // its own and writes nothing. A fault answers instead (flag, text) and nothing
-// is written.
+// is written. A failure of the store underneath answers the flag "1" and its
+// text and leaves the posting input as it came; the caller's abort takes back
+// what was written.
 //
 // A posting (any input but a reversal's):
 // - the operation number is the company's counter (operation_numbers.h),
@@ -32,8 +34,8 @@
 // operation number of its own (bytes 11-16), takes back from each installment
 // what the operation paid on it (an installment no longer paid in full gets
 // back the state the operation found), writes the operation's movements again
-// negated under its own number, and answers the undone amounts, negative, in
-// the applied amounts. It refuses an operation number "000000", an operation
+// negated under its own number, and answers the undone amounts in the applied
+// amounts: the operation's own, negated. It refuses an operation number "000000", an operation
 // it does not know or of another loan, one already reversed, and a reversal.
 //
 // While the call log is kept, OCRER111 keeps the posting input as it received

@@ -12,8 +12,9 @@
 //   - its store file: a FileRegistration at namespace scope (every store the
 //     suite opens gets it), its name in files.h;
 //   - its demo data: a DemoRegistration (demo.h).
-// Both call helpers apply the faults, write the call log line and turn a C++
-// exception into a failure answer, so nothing crosses the exported function:
+// Both call helpers apply the faults, write the call log line (while a test
+// keeps the log: Suite::keep_log) and turn a C++ exception into a failure
+// answer, so nothing crosses the exported function:
 //
 //   extern "C" SUITE_API int32_t OCRER111(void* common, void* input, void* operation) {
 //       return guarded("OCRER111", [&] {
