@@ -1,8 +1,13 @@
 // The base demo data: company "0001" with three clients, their loans of group
-// "00", the loans' references and products, the payment operation code, the
-// channel parameters and check of entity "0018", and a currency.
+// "00", the loans' references and products, the operation codes of the payment
+// family, the channel parameters and check of entity "0018", and a currency.
+//
+// The process date is the day of seeding: a reversal looks for the operation to
+// undo among the journal entries of the process date, and the journal is dated
+// by the machine's clock.
 #include "suite/demo.h"
 
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -50,16 +55,45 @@ constexpr const char* demo_products[] = {
     "01"
     "0002"};
 
+// The payment family's operation codes and their kinds:
+// - "09913", kind "01": the installment payment, and also the early cancellation
+//   of request code "000002", which posts like a payment of everything still owed;
+// - "09912", kind "08": the early cancellation of request code "000003"; kind
+//   "08" is the cancellation's own (the inquiry computes a cancellation's
+//   amount in mode "08"), under which the posting programs gather the loan's
+//   extra amount, check that the suite's movements account for the whole
+//   amount, and accept a loan the suite no longer finds after the posting;
+// - "09911", kind "13" with "004" in bytes 34-36: the reversal, as both
+//   reversal programs require it.
+struct DemoOperation {
+    const char* code;
+    const char* field_34;
+    const char* kind;
+};
+constexpr DemoOperation demo_operations[] = {
+    {"09913", "001", "01"},
+    {"09912", "001", "08"},
+    {"09911", "004", "13"},
+};
+
 constexpr std::string_view entity = "0018";
 constexpr std::string_view office = "0000";
 constexpr std::string_view channel_user = "00000018";  // bytes 21-23 name the check record: "018"
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* t = std::localtime(&now);
+    char date[9];
+    if (!t || std::strftime(date, sizeof date, "%Y%m%d", t) != 8) return "20261226";
+    return date;
+}
 
 void seed_base(Suite& suite) {
     Settings& s = suite.settings();
     s = Settings{};
     s.company_code = "0001";
-    s.process_date = "20261226";
-    s.second_date = "20261226";
+    s.process_date = today();
+    s.second_date = s.process_date;
     s.log_drive = "c";
     s.integration_switch = "0";
     suite.save_settings();
@@ -100,14 +134,15 @@ void seed_base(Suite& suite) {
     for (const char* p : demo_products)
         SuiteRecord(files::credit_products).text(credit_product::company_code, company).text(Field{4, 6}, p).add();
 
-    SuiteRecord(files::operation_codes)
-        .text(operation_code::company_code, company)
-        .text(operation_code::code, "09913")
-        .text(operation_code::field_34, "001")
-        .text(operation_code::kind, "01")
-        .text(operation_code::byte_66, "0")
-        .text(operation_code::byte_67, "0")
-        .add();
+    for (const DemoOperation& o : demo_operations)
+        SuiteRecord(files::operation_codes)
+            .text(operation_code::company_code, company)
+            .text(operation_code::code, o.code)
+            .text(operation_code::field_34, o.field_34)
+            .text(operation_code::kind, o.kind)
+            .text(operation_code::byte_66, "0")
+            .text(operation_code::byte_67, "0")
+            .add();
 
     for (const std::string_view file : {files::channel_parameters_85, files::channel_parameters_86})
         SuiteRecord(file)

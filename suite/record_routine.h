@@ -28,6 +28,9 @@ struct RecordRoutine {
     const char* name;       // the routine's own spelling, used in the call log and by faults
     std::string_view file;  // empty: the routine keeps no file and answers a close only
     std::vector<KeyUse> keys;
+    // The file's id in the store that served the last call: found by name once per store.
+    mutable uint64_t served_by = 0;  // that store's serial
+    mutable FileId file_id = 0;
 };
 
 // The whole call: faults, call log, status; never throws.

@@ -27,16 +27,10 @@ enum class Pass { schedule, payments };
 // many as the table holds; returns how many the loan has stored.
 template <class F>
 std::size_t for_each_entry(std::string_view loan_key, F each) {
-    Store& store = Suite::get().store();
-    std::string record;
     std::size_t position = 0;
-    const std::string start = std::string(loan_key) + "00000";
-    int st = store.get_greater_or_equal(installments::file, 0, start, record);
-    while (st == btr::success && std::string_view(record).substr(0, loan_key.size()) == loan_key) {
-        ++position;
-        if (position <= installment_table::entries) each(position, std::string_view(record));
-        st = store.get_next(installments::file, record);
-    }
+    installments::for_each_entry(Suite::get().store(), loan_key, [&](std::string_view record) {
+        if (++position <= installment_table::entries) each(position, record);
+    });
     return position;
 }
 
@@ -44,8 +38,10 @@ void fill(Pass pass, void* common, void* mode, void* loan_record, void* table, c
     PlainCall call(routine, common);
     call.serve([&] {
         // What the computation ran with; a faulted call keeps its "fault" note.
-        const std::string_view dates(static_cast<char*>(common) + 98, 16);
-        call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
+        if (Suite::get().logging()) {
+            const std::string_view dates(static_cast<char*>(common) + 98, 16);
+            call.note("mode " + std::string(static_cast<char*>(mode), 2) + " dates " + std::string(dates));
+        }
         const std::string_view loan_key(static_cast<char*>(loan_record) + loan::key.offset, loan::key.length);
         char* t = static_cast<char*>(table);
         const std::size_t count = for_each_entry(loan_key, [&](std::size_t position, std::string_view stored) {
@@ -79,20 +75,28 @@ void fill(Pass pass, void* common, void* mode, void* loan_record, void* table, c
     });
 }
 
-// Demo installments: each demo loan with three monthly installments, the first
-// settled, the second partly paid, the third pending.
+// Demo installments: each demo loan with three monthly installments of a
+// twelfth of its amount (component 0), interest of 0.7% of the amount
+// (component 1), insurance (component 3) and a fee (component 4). The first is
+// settled; the second has half its principal and all its interest paid; the
+// third is pending. So the first loan owes 694.01 and, after the demo
+// payment of 250.00, 444.01: the second installment settled, 24.66 paid on the
+// third.
 void seed_installments(Suite& suite) {
     Store& store = suite.store();
-    for (const std::string& l : store.all(files::loans)) {
-        const std::string_view key = std::string_view(l).substr(0, loan::key.length);
+    for (std::string l : store.all(files::loans)) {
+        const Bytes loan_record(l.data(), l.size());
+        const std::string_view key = loan_record.text(loan::key);
+        const int64_t amount = read_packed15(loan_record, loan::loan_amount);
+        const int64_t principal = (amount + 6) / 12, interest = amount * 7 / 1000;
         const char* dates[] = {"20261015", "20261115", "20261215"};
         for (unsigned n = 1; n <= 3; ++n) {
             installments::Entry e;
             e.date = dates[n - 1];
-            e.state = n == 1 ? '2' : '1';
-            e.charged = {41667, 3500, 0, 1200, 500, 0, 0, 0, 250};
-            if (n == 1) e.paid = {41667, 3500, 0, 1200, 500};
-            if (n == 2) e.paid = {20000, 3500};
+            e.state = n == 1 ? installments::settled : '1';
+            e.charged = {principal, interest, 0, 1200, 500};
+            if (n == 1) e.paid = e.charged;
+            if (n == 2) e.paid = {principal / 2, interest};
             if (store.insert(installments::file, installments::record(key, n, e)) != btr::success)
                 throw std::runtime_error("demo installment not stored");
         }

@@ -1,5 +1,6 @@
 // The suite's record routines: each names its file, the file's key paths and
 // the key area that feeds a scan; serve_record() does the rest.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -24,45 +25,52 @@ int32_t serve_record(const RecordRoutine& r, void* common, void* access, void* r
                 return;
             }
             Store& store = call.store();
-            const FileDef& def = store.def(r.file);
+            if (r.served_by != store.serial()) {
+                r.file_id = store.id(r.file);
+                r.served_by = store.serial();
+            }
+            const FileId file = r.file_id;
+            const FileDef& def = store.def(file);
             char* rec = static_cast<char*>(record);
             const std::string_view bytes(rec, def.record_length);
-            std::string found;
+            std::string_view found;
             int s = btr::invalid_operation;
             switch (op) {
                 case 1:
-                    store.close(r.file);
+                    store.close(file);
                     s = btr::success;
                     break;
-                case 2: s = store.insert(r.file, bytes); break;
-                case 3: s = store.update(r.file, bytes); break;
-                case 6: s = store.get_next(r.file, found); break;
+                case 2: s = store.insert(file, bytes); break;
+                case 3: s = store.update(file, bytes); break;
+                case 6: s = store.get_next(file, found); break;
                 case 5:
                 case 9: {
                     const KeyUse* use = nullptr;
+                    const int key_number = call.key_number();
                     for (const KeyUse& k : r.keys)
-                        if (k.key_number == call.key_number()) use = &k;
+                        if (k.key_number == key_number) use = &k;
                     if (!use) {
                         s = btr::invalid_key_number;
                         break;
                     }
-                    const KeyPath& path = def.keys.at(use->path);
-                    std::string key;
+                    std::string scratch;
+                    std::string_view key;
                     if (use->key_area < 0) {
-                        key = make_key(path, bytes);
+                        key = store.key_of(file, use->path, bytes, scratch);
                     } else {
                         if (static_cast<std::size_t>(use->key_area) >= key_areas.size())
                             throw std::logic_error("key area outside the parameters");
-                        key.assign(static_cast<const char*>(key_areas.begin()[use->key_area]), path.length());
+                        key = {static_cast<const char*>(key_areas.begin()[use->key_area]),
+                               def.keys.at(use->path).length()};
                     }
-                    const int p = static_cast<int>(use->path);
-                    s = op == 5 ? store.get_equal(r.file, p, key, found)
-                                : store.get_greater_or_equal(r.file, p, key, found);
+                    s = store.get(file, static_cast<int>(use->path), key, op == 5 ? Seek::equal : Seek::at_or_after,
+                                  found);
                     break;
                 }
                 default: break;
             }
-            if (s == btr::success && !found.empty()) std::memcpy(rec, found.data(), def.record_length);
+            if (s == btr::success && !found.empty())
+                std::memcpy(rec, found.data(), std::min(found.size(), def.record_length));
             call.answer(s);
         });
     });

@@ -8,13 +8,15 @@
 // the record of its last successful get, along that get's path.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/field.h"
@@ -55,12 +57,19 @@ struct FileDef {
 
 std::string make_key(const KeyPath& path, std::string_view record);
 
+// A file of the store, by the order of its definition: the routines look a
+// file up by name once per call and work on it by id.
+using FileId = std::size_t;
+
 // What a backend keeps: rows with a stable id (insertion order) and, per key
 // path, the rows ordered by (key, id). The store puts the record manager's rules
 // on top (status numbers, positions, unique keys, one transaction).
-struct Row {
+//
+// A row a backend hands out is a view of its own copy: valid until the
+// backend's next call.
+struct RowView {
     int64_t id = 0;
-    std::string record;
+    std::string_view record;
 };
 enum class Seek {
     equal,        // first row whose key equals
@@ -71,15 +80,16 @@ class SUITE_API Backend {
 public:
     virtual ~Backend();
     virtual const char* name() const = 0;
-    virtual void create(const FileDef& def) = 0;
-    virtual std::optional<Row> seek(const FileDef& def, std::size_t path, std::string_view key, int64_t id,
-                                    Seek how) = 0;
+    // Files are created in the order of their ids: 0, 1, 2...
+    virtual void create(FileId file, const FileDef& def) = 0;
+    // False when no row answers; `row` is then left as it was.
+    virtual bool seek(FileId file, std::size_t path, std::string_view key, int64_t id, Seek how, RowView& row) = 0;
     // True when another row than except_id holds the key on the path.
-    virtual bool key_taken(const FileDef& def, std::size_t path, std::string_view key, int64_t except_id) = 0;
-    virtual int64_t insert(const FileDef& def, std::string_view record) = 0;
+    virtual bool key_taken(FileId file, std::size_t path, std::string_view key, int64_t except_id) = 0;
+    virtual int64_t insert(FileId file, std::string_view record) = 0;
     // False when the row no longer exists (an abort took it away).
-    virtual bool replace(const FileDef& def, int64_t id, std::string_view record) = 0;
-    virtual std::vector<std::string> all(const FileDef& def) = 0;  // key path 0 order
+    virtual bool replace(FileId file, int64_t id, std::string_view record) = 0;
+    virtual std::vector<std::string> all(FileId file) = 0;  // key path 0 order
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
@@ -93,10 +103,12 @@ public:
     Store& operator=(const Store&) = delete;
 
     const char* backend_name() const { return backend_->name(); }
+    // Tells this store from every other the process has made (never 0).
+    uint64_t serial() const { return serial_; }
 
     // Creates the file if it does not exist yet; a second define is a no-op.
     void define(const FileDef& def);
-    bool has_file(std::string_view file) const { return find_def(file) != nullptr; }
+    bool has_file(std::string_view file) const { return find_id(file).has_value(); }
     const FileDef& def(std::string_view file) const;  // throws std::out_of_range for an unknown file
 
     // The found record is copied into `record` (resized to the record length).
@@ -111,6 +123,22 @@ public:
     // Forgets the file's position.
     void close(std::string_view file);
 
+    // The same by file id, for the routines: `found` views the store's copy of
+    // the record, valid until the store's next call.
+    FileId id(std::string_view file) const;  // throws std::out_of_range for an unknown file
+    const FileDef& def(FileId file) const { return files_[file].def; }
+    int get(FileId file, int key_number, std::string_view key, Seek how, std::string_view& found);
+    int get_next(FileId file, std::string_view& found);
+    int insert(FileId file, std::string_view record);
+    int update(FileId file, std::string_view record);
+    void close(FileId file) { files_[file].positioned = false; }
+    // The record's key on the path: a view of the record when the path is one
+    // byte range, else built in `scratch`.
+    std::string_view key_of(FileId file, std::size_t path, std::string_view record, std::string& scratch) const {
+        if (const auto& span = files_[file].spans[path]) return record.substr(span->offset, span->length);
+        return built_key(file, path, record, scratch);
+    }
+
     // One transaction over the whole store. Abort undoes every write since
     // begin and forgets every position.
     int begin();
@@ -122,18 +150,41 @@ public:
     std::vector<std::string> all(std::string_view file);
 
 private:
-    struct Position {
+    struct File {
+        FileDef def;
+        std::vector<std::optional<Field>> spans;  // per path: its one byte range, when it is one
+        // The position: the record of the last successful get, along its path.
+        bool positioned = false;
         std::size_t path = 0;
         std::string key;
         int64_t id = 0;
     };
-    const FileDef* find_def(std::string_view file) const;
-    int get(std::string_view file, int key_number, std::string_view key, Seek how, std::string& record);
-    int check_unique(const FileDef& def, std::string_view record, int64_t except_id);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::optional<FileId> find_id(std::string_view file) const;
+    int check_unique(FileId file, std::string_view record, int64_t except_id);
+    std::string_view built_key(FileId file, std::size_t path, std::string_view record, std::string& scratch) const;
+    void position(File& f, std::size_t path, int64_t id, std::string_view key) {
+        f.positioned = true;
+        f.path = path;
+        f.key.assign(key);
+        f.id = id;
+    }
 
     std::unique_ptr<Backend> backend_;
-    std::vector<FileDef> defs_;
-    std::map<std::string, Position, std::less<>> positions_;
+    uint64_t serial_;
+    std::vector<File> files_;
+    std::unordered_map<std::string, FileId, NameHash, std::equal_to<>> ids_;
+    // The routines name their files by constants: where each name was last
+    // found, by the address of its characters (checked against the name).
+    struct NameSlot {
+        const char* name = nullptr;
+        FileId id = 0;
+    };
+    mutable std::array<NameSlot, 64> name_cache_{};
+    std::string key_scratch_, fit_scratch_;
     bool in_transaction_ = false;
 };
 

@@ -96,8 +96,8 @@ Suite& Suite::get() {
     return suite;
 }
 
-Store& Suite::store() {
-    if (!store_) use_store(open_configured_store());
+Store& Suite::open_store() {
+    use_store(open_configured_store());
     return *store_;
 }
 
@@ -160,15 +160,8 @@ std::string status_text(int btrieve_status) {
 
 // ---- RecordCall ----------------------------------------------------------------
 
-RecordCall::RecordCall(const char* routine, void* common, void* access, void* status, void* key_number,
-                       void* signed_field)
-    : routine_(routine),
-      common_(static_cast<char*>(common)),
-      status_(static_cast<char*>(status)),
-      access_(static_cast<const char*>(access), 5),
-      key_number_(static_cast<const char*>(key_number), 4),
-      signed_field_(static_cast<const char*>(signed_field), 3) {
-    if (const Fault* f = Suite::get().match_fault(routine_, access_)) {
+void RecordCall::apply_fault() {
+    if (const Fault* f = suite_.match_fault(routine_, access_)) {
         faulted_ = true;
         if (f->status) std::memcpy(status_, fault_status(*f->status).data(), 7);
         apply_error(common_, *f);
@@ -176,17 +169,18 @@ RecordCall::RecordCall(const char* routine, void* common, void* access, void* st
     }
 }
 
-RecordCall::~RecordCall() {
+void RecordCall::write_log() noexcept {
     try {
-        Suite::get().record({routine_, access_, key_number_, signed_field_, std::string(status_, 7), note_});
+        suite_.record({routine_, std::string(access_), std::string(key_number_), std::string(signed_field_),
+                       std::string(status_, 7), note_});
     } catch (...) {
         // Out of memory for the log line: the answer stands without it.
     }
 }
 
-int RecordCall::access_number() const { return static_cast<int>(read_display(access_)); }
-int RecordCall::key_number() const { return static_cast<int>(read_display(key_number_)); }
-void RecordCall::answer(int btrieve_status) { std::memcpy(status_, status_text(btrieve_status).data(), 7); }
+void RecordCall::answer_number(int btrieve_status) {
+    write_display(status_, 7, static_cast<uint64_t>(btrieve_status < 0 ? 0 : btrieve_status));
+}
 void RecordCall::fail(const char* what) {
     answer(btr::io_error);
     note_ = what;
@@ -195,7 +189,9 @@ void RecordCall::fail(const char* what) {
 // ---- PlainCall -----------------------------------------------------------------
 
 PlainCall::PlainCall(const char* routine, void* common) : routine_(routine), common_(static_cast<char*>(common)) {
-    if (const Fault* f = Suite::get().match_fault(routine_, "")) {
+    Suite& suite = Suite::get();
+    if (!suite.has_faults()) return;
+    if (const Fault* f = suite.match_fault(routine_, "")) {
         faulted_ = true;
         apply_error(common_, *f);
         note_ = "fault";
@@ -203,8 +199,10 @@ PlainCall::PlainCall(const char* routine, void* common) : routine_(routine), com
 }
 
 PlainCall::~PlainCall() {
+    Suite& suite = Suite::get();
+    if (!suite.logging()) return;
     try {
-        Suite::get().record({routine_, "", "", "", "", note_});
+        suite.record({routine_, "", "", "", "", note_});
     } catch (...) {
     }
 }

@@ -12,8 +12,9 @@
 //   - its store file: a FileRegistration at namespace scope (every store the
 //     suite opens gets it), its name in files.h;
 //   - its demo data: a DemoRegistration (demo.h).
-// Both call helpers apply the faults, write the call log line and turn a C++
-// exception into a failure answer, so nothing crosses the exported function:
+// Both call helpers apply the faults, write the call log line (while a test
+// keeps the log: Suite::keep_log) and turn a C++ exception into a failure
+// answer, so nothing crosses the exported function:
 //
 //   extern "C" SUITE_API int32_t OCRER111(void* common, void* input, void* operation) {
 //       return guarded("OCRER111", [&] {
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
@@ -93,7 +95,7 @@ public:
 
     // Throws std::runtime_error when the store named by VORNSUITE_DB cannot be
     // opened; the routines answer that as a failure.
-    Store& store();
+    Store& store() { return store_ ? *store_ : open_store(); }
     // Replaces the store (tests, the seeder); the file definitions are applied
     // to it and its settings record, when it has one, is loaded.
     void use_store(std::unique_ptr<Store> store);
@@ -103,13 +105,20 @@ public:
     void save_settings();
     bool load_settings();  // false when the store has no settings record
 
+    // The call log is kept only while a test asks for it (SuiteTest does); so
+    // are the parameters that olavr02 and OCRER111 keep in values().
+    void keep_log(bool on) { logging_ = on; }
+    bool logging() const { return logging_; }
     const std::vector<CallEntry>& log() const { return log_; }
-    void record(CallEntry entry) { log_.push_back(std::move(entry)); }
+    void record(CallEntry entry) {
+        if (logging_) log_.push_back(std::move(entry));
+    }
     void clear_log() { log_.clear(); }
     // Routine names of the log in order (convenient for assertions).
     std::vector<std::string> routines() const;
 
     void add_fault(Fault fault) { faults_.push_back(std::move(fault)); }
+    bool has_faults() const { return !faults_.empty(); }
     void clear_faults() { faults_.clear(); }
     // Counts the call against every fault of the routine and access code and
     // returns the first that applies to it, if any.
@@ -121,13 +130,15 @@ public:
     // Per-routine state that tests can preset (counters, data for postings...).
     std::map<std::string, std::string, std::less<>>& values() { return values_; }
 
-    // Forgets log, faults and values; keeps the store and settings.
+    // Forgets log, faults and values; keeps the store, the settings and whether the log is kept.
     void reset_test_state();
 
 private:
     Suite();
+    Store& open_store();
     std::unique_ptr<Store> store_;
     Settings settings_;
+    bool logging_ = false;
     std::vector<CallEntry> log_;
     std::vector<Fault> faults_;
     std::map<std::string, std::string, std::less<>> messages_;
@@ -177,24 +188,57 @@ protected:
 // A failure answers status 2.
 class SUITE_API RecordCall : public CallHelper {
 public:
-    RecordCall(const char* routine, void* common, void* access, void* status, void* key_number, void* signed_field);
-    ~RecordCall() override;  // writes the log line with the status as it stands then
+    // The fast paths are here, inline: every record routine call goes through them.
+    RecordCall(const char* routine, void* common, void* access, void* status, void* key_number, void* signed_field)
+        : routine_(routine),
+          common_(static_cast<char*>(common)),
+          status_(static_cast<char*>(status)),
+          access_(static_cast<const char*>(access), 5),
+          key_number_(static_cast<const char*>(key_number), 4),
+          signed_field_(static_cast<const char*>(signed_field), 3),
+          suite_(Suite::get()) {
+        if (suite_.has_faults()) apply_fault();
+    }
+    ~RecordCall() override {  // writes the log line with the status as it stands then
+        if (suite_.logging()) write_log();
+    }
     RecordCall(const RecordCall&) = delete;
     RecordCall& operator=(const RecordCall&) = delete;
 
     std::string_view access() const { return access_; }
-    int access_number() const;  // the access code as a number
-    int key_number() const;     // as a number
+    int access_number() const { return small_number(access_); }  // the access code as a number
+    int key_number() const { return small_number(key_number_); }
     char* common() const { return common_; }
-    Store& store() const { return Suite::get().store(); }
-    void answer(int btrieve_status);  // writes the 7-digit status
+    Store& store() const { return suite_.store(); }
+    void answer(int btrieve_status) {                      // writes the 7-digit status
+        if (btrieve_status >= 0 && btrieve_status < 10) {  // nearly every answer
+            std::memset(status_, '0', 6);
+            status_[6] = static_cast<char>('0' + btrieve_status);
+        } else {
+            answer_number(btrieve_status);
+        }
+    }
 
 private:
+    // The status block's few digits, by the rule of every display reader: the
+    // low four bits of a character when they are 0 to 9, else 0.
+    static int small_number(std::string_view digits) {
+        int v = 0;
+        for (char c : digits) {
+            const int low = static_cast<unsigned char>(c) & 0x0F;
+            v = v * 10 + (low <= 9 ? low : 0);
+        }
+        return v;
+    }
+    void apply_fault();
+    void write_log() noexcept;
+    void answer_number(int btrieve_status);
     void fail(const char* what) override;
     const char* routine_;
     char* common_;
     char* status_;
-    std::string access_, key_number_, signed_field_;
+    std::string_view access_, key_number_, signed_field_;  // the caller's parameters
+    Suite& suite_;
 };
 
 // Helper for routines without a status block (posting, computation, message,

@@ -4,9 +4,11 @@
 // The ThreadSanitizer build runs these (ctest -R Concurrent).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,27 +88,37 @@ TEST_F(ConcurrentCallersTest, OperationsOfSeveralThreadsRunOneAtATime) {
     EXPECT_EQ(served.load(), kThreads * kCalls);
 }
 
-// The real programs on one suite: every thread's answers are those of the
-// same requests made one after the other.
+// The real programs on one suite: the threads' answers are those of the same
+// requests made one after the other. Each payment changes what the loan owes,
+// so the n-th payment answers alike whichever thread makes it: the answers
+// are compared as a whole, in order.
 TEST_F(ConcurrentCallersTest, ThreadsGetTheAnswersOfRequestsMadeOneAfterTheOther) {
     const auto& inquiry = reliability::operation("Consultar");
     const auto& payment = reliability::operation("RegistrarPago");
-    reliability::seed_story(payment);
+    constexpr int kCalls = 25;
+    constexpr int kPayments = kThreads / 2 * kCalls;
     // The inquiry asks for another client than the one paying.
     const auto inquiry_request = [&inquiry] {
         Area a = inquiry.request();
         a.replace(24, 8, "00000002");
         return a;
     };
+
+    reliability::seed_story(payment);
     Area expected_inquiry = inquiry_request();
     const int32_t inquiry_value = inquiry.entry(expected_inquiry.data());
-    Area expected_payment = payment.request();
-    const int32_t payment_value = payment.entry(expected_payment.data());
-    ASSERT_EQ(expected_payment.substr(14, 4), "0000");
     ASSERT_EQ(expected_inquiry.substr(36, 4), "0000");
-    const std::size_t movements_before = records(suite::files::movements).size();
+    std::vector<Area> one_after_the_other;
+    for (int i = 0; i < kPayments; ++i) {
+        Area area = payment.request();
+        payment.entry(area.data());
+        ASSERT_EQ(area.substr(14, 4), "0000");
+        one_after_the_other.push_back(area);
+    }
 
-    constexpr int kCalls = 25;
+    reliability::seed_story(payment);
+    std::mutex answers_lock;
+    std::vector<Area> answers;
     std::atomic<int> wrong{0};
     on_threads([&](int t) {
         for (int i = 0; i < kCalls; ++i) {
@@ -114,12 +126,21 @@ TEST_F(ConcurrentCallersTest, ThreadsGetTheAnswersOfRequestsMadeOneAfterTheOther
             const auto& op = pays ? payment : inquiry;
             Area area = pays ? payment.request() : inquiry_request();
             const int32_t value = op.entry(area.data());
-            if (area != (pays ? expected_payment : expected_inquiry) || value != (pays ? payment_value : inquiry_value))
+            if (pays) {
+                const std::lock_guard<std::mutex> hold(answers_lock);
+                answers.push_back(area);
+            } else if (area != expected_inquiry || value != inquiry_value) {
                 wrong.fetch_add(1);
+            }
         }
     });
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(records(suite::files::movements).size(), movements_before + kThreads / 2 * kCalls);
+    // The payments' answers, taken together, are those of the payments made
+    // one after the other.
+    std::sort(answers.begin(), answers.end());
+    std::sort(one_after_the_other.begin(), one_after_the_other.end());
+    EXPECT_EQ(answers, one_after_the_other);
+    EXPECT_EQ(records(suite::files::movements).size(), static_cast<std::size_t>(kPayments));
     EXPECT_FALSE(the_suite().store().in_transaction());
 }
 

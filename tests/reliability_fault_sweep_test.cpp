@@ -55,6 +55,7 @@ std::vector<SweepCase> sweep_cases() {
     rt::load_library("vornsuite.dll");
 #endif
     std::vector<SweepCase> cases;
+    suite::Suite::get().keep_log(true);  // the success stories' calls make the cases
     for (const OperationSpec& op : reliability::operations()) {
         reliability::seed_story(op);
         Area answer = op.request();

@@ -20,7 +20,7 @@ using Routines = std::vector<std::string>;
 const std::string kBegin = "01419", kEnd = "00020", kAbort = "00021";
 constexpr std::string_view kReversedIdentifier = "77000001";
 constexpr std::string_view kOwnIdentifier = "88000001";
-constexpr std::string_view kReversedOperation = "000042";
+constexpr std::string_view kReversedOperation = "000001";  // the fixture's payment
 
 class ReversalTest : public PaymentTest {
 public:
@@ -32,8 +32,26 @@ public:
         PaymentTest::use(program);
         area().put(request::operation_identifier, kOwnIdentifier);
         area().put(request::reversed_operation_identifier, kReversedIdentifier);
-        if (journal().empty()) answer_record().add();
+        if (journal().empty()) pay_first(kReversedIdentifier);
     }
+
+    // A payment the suite posts, journaled under `identifier`, before the
+    // request the test runs; the log and the suite's keepsakes start afresh.
+    // It is journaled earlier in the day, so that its records and the
+    // request's never share a journal key.
+    void pay_first(std::string_view identifier) {
+        std::string payment = request(kPayment);
+        Bytes(payment.data(), payment.size()).put(request::operation_identifier, identifier);
+        rt::testing::set_clock(kProcessDate, "08000000");
+        rt::call(kPaymentProgram, {payment.data()});
+        rt::cancel(kPaymentProgram);
+        rt::testing::set_clock(kProcessDate, "10203040");
+        ASSERT_EQ(payment.substr(request::result_code.offset, 4), "0000");
+        suite().clear_log();
+        suite().values().clear();
+        movements_before_ = movements().size();
+    }
+    std::size_t movements_before_ = 0;
 
     // A journal answer record of the fixture's loan, as a registering program
     // writes it after posting operation kReversedOperation.
@@ -110,7 +128,7 @@ TEST_P(BothReversalsTest, ReversesTheOperationTheJournalNames) {
     // operation number, identifier and description.
     const std::string out = answer();
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.substr(32, 6), "000001");
+    EXPECT_EQ(out.substr(32, 6), "000002");  // the reversal's own, after the payment's
     EXPECT_EQ(out.substr(38, 24), std::string(kClientCode) + std::string(kLoanNumber));
     EXPECT_EQ(out.substr(79, 4), "0200");
     EXPECT_EQ(out.substr(83, 9), "0" + std::string(kOwnIdentifier));
@@ -326,7 +344,8 @@ TEST_F(ReversalTest, NothingFoundPutsBackTheRequestRecordsHeader) {
     EXPECT_EQ(out.substr(92, 18), "Extorno Pago Cuota");
 }
 
-// A reversal's own answer record names it: a later request may reverse it.
+// A reversal's own answer record names it: a later request takes it as the
+// operation to reverse, and the suite, which reverses no reversal, refuses.
 TEST_F(ReversalTest, AnEarlierReversalsAnswerRecordCanBeTheMatch) {
     pay();
     ASSERT_EQ(result_code(), "0000");
@@ -334,9 +353,11 @@ TEST_F(ReversalTest, AnEarlierReversalsAnswerRecordCanBeTheMatch) {
     area_ = request(kPaymentReversal);
     area().put(request::operation_identifier, "88000002");
     area().put(request::reversed_operation_identifier, kOwnIdentifier);
+    suite().clear_log();
     pay();
-    EXPECT_EQ(result_code(), "0000");
     EXPECT_EQ(posted("OCRER111").substr(17, 6), first_reversal_number);
+    EXPECT_EQ(result_code(), "0003");
+    EXPECT_EQ(transactions(), (Routines{kBegin, kAbort}));
 }
 
 TEST_F(ReversalTest, StopsTheSearchWhenTheSuiteStandsStill) {
@@ -371,7 +392,7 @@ TEST_P(ReversalPostingFailureTest, FailsAtItsStep) {
     EXPECT_EQ(sconr53.empty() ? std::string() : sconr53.back().note, c.message);
     EXPECT_EQ(transactions(), concat({{kBegin}, c.transactions}));
     EXPECT_FALSE(suite().store().in_transaction());
-    EXPECT_TRUE(movements().empty());
+    EXPECT_EQ(movements().size(), movements_before_);
     EXPECT_TRUE(error_logs().empty());
 }
 
@@ -421,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReversalTest, HandsACancellationReversalToItsTwin) {
     create_marker();
-    answer_record("77000002", "000043", kProcessDate, "09000001").add();
+    pay_first("77000002");
     for (const auto& [code, reversed] :
          {std::pair{"000002", kReversedIdentifier}, std::pair{"000003", std::string_view("77000002")}}) {
         SCOPED_TRACE(code);

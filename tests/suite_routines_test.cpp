@@ -64,8 +64,12 @@ protected:
         s.use_store(GetParam() == "sqlite" ? open_sqlite_store(":memory:") : open_memory_store());
         s.settings() = Settings{};
         s.reset_test_state();
+        s.keep_log(true);
     }
-    void TearDown() override { Suite::get().reset_test_state(); }
+    void TearDown() override {
+        Suite::get().reset_test_state();
+        Suite::get().keep_log(false);
+    }
 
     static void add_client(std::string_view company, std::string_view code, std::string_view document,
                            std::string_view name = "CLIENTE") {
@@ -387,6 +391,39 @@ TEST_P(SuiteRoutines, Opera84Key1ScanGoesByCompanyClientLoanDateAndIdentifier) {
     sb.set("00009", "0001", "000");
     opera84(found, journal_keys);
     EXPECT_EQ(sb.st(), "0000009");
+}
+
+TEST_P(SuiteRoutines, Opera84Key1TiesComeInInsertionOrder) {
+    // Two answer records with the same key 1 (the same operation identifier of
+    // the loan and date): the one inserted first comes first, though its time
+    // is later; a record of the same loan and date with a greater identifier
+    // follows them.
+    const std::string loan = "000000010100010001000001";
+    std::vector<std::string> rows = {
+        journal_record(loan, "20261226", "10000009", 'S', "077000001"),
+        journal_record(loan, "20261226", "10000001", 'S', "077000001"),
+        journal_record(loan, "20261226", "10000005", 'S', "077000002"),
+    };
+    sb.set("00002", "0000", "000");
+    for (auto& j : rows) {
+        opera84(j, journal_keys);
+        ASSERT_EQ(sb.st(), "0000000");
+    }
+    std::string found = buffer(8142);
+    const auto read = [&](std::string_view access) {
+        sb.set(access, "0001", "000");
+        opera84(found, journal_keys);
+        return sb.st() == "0000000" ? found.substr(20, 8) : sb.st();
+    };
+    journal_keys.areas[0] = "0001" + loan + "20261226" + "077000001";
+    EXPECT_EQ(read("00009"), "10000009");
+    EXPECT_EQ(read("00006"), "10000001");
+    EXPECT_EQ(read("00006"), "10000005");
+    EXPECT_EQ(read("00006"), "0000009");
+    EXPECT_EQ(read("00006"), "0000009");  // still at the end
+    // A start at the second identifier passes over both ties.
+    journal_keys.areas[0] = "0001" + loan + "20261226" + "077000002";
+    EXPECT_EQ(read("00009"), "10000005");
 }
 
 // ---- TRANSAC -------------------------------------------------------------------

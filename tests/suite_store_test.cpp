@@ -166,6 +166,30 @@ TEST_P(StoreContract, KeysCompareAsUnsignedBytes) {
     EXPECT_EQ(r.substr(6, 3), "mid");
 }
 
+TEST_P(StoreContract, ManyKeysStayFoundThroughAnAbortThatTakesSomeAway) {
+    // Enough keys for the indexes to grow several times; the aborted ones are
+    // spread among the kept ones, so taking them out moves the others about.
+    const auto code = [](int i) { return std::to_string(1000 + i); };
+    for (int i = 10; i < 400; i += 2) ASSERT_EQ(store->insert("items", rec(code(i), "C1", "kpt")), btr::success);
+    ASSERT_EQ(store->begin(), btr::success);
+    for (int i = 11; i < 400; i += 2) ASSERT_EQ(store->insert("items", rec(code(i), "C1", "new")), btr::success);
+    std::string r;
+    ASSERT_EQ(store->get_equal("items", 0, code(10), r), btr::success);
+    ASSERT_EQ(store->update("items", rec(code(10), "A0", "chg")), btr::success);  // leaves group C1
+    EXPECT_EQ(store->get_equal("items", 1, "C1", r), btr::success);
+    EXPECT_EQ(r.substr(0, 4), code(12));  // the first left in C1
+    ASSERT_EQ(store->abort(), btr::success);
+
+    for (int i = 10; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store->get_equal("items", 0, code(i), r), i % 2 ? btr::not_found : btr::success);
+    }
+    EXPECT_EQ(store->get_equal("items", 1, "C1", r), btr::success);
+    EXPECT_EQ(r, rec(code(10), "C1", "kpt"));  // back first among its ties
+    EXPECT_EQ(store->insert("items", rec(code(11), "C1", "again")), btr::success);
+    EXPECT_EQ(store->insert("items", rec(code(12), "C1", "dup")), btr::duplicate_key);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreContract, ::testing::Values("memory", "sqlite"),
                          [](const auto& info) { return info.param; });
 
