@@ -18,9 +18,30 @@ run() {
   echo "== zivuder-call $1 $2"
   build/zivuder-call "$1" "$2"
 }
+# What client 00000001 owes on the first loan (its row's outstanding total at
+# offsets 249-263, 0-based), and the result code of a payment-family answer.
+owed() {
+  answer=$(build/zivuder-call Consultar demo/consulta-cliente.txt)
+  echo "== owed on credit 000000000101: result ${answer:36:4}, outstanding ${answer:249:15}"
+}
+family() {
+  echo "== zivuder-call $1 $2"
+  answer=$(build/zivuder-call "$1" "$2")
+  echo "$answer"
+  echo "   result code ${answer:14:4}, message type ${answer:6:4}"
+}
+
+# An installment paid, the rest of the loan cancelled early, both reversed: the
+# loan owes less, then nothing, then what it owed at first.
 run Consultar demo/consulta-cliente.txt
-run RegistrarPago demo/pago-cuota.txt
-run Consultar demo/consulta-cliente.txt
+owed
+family RegistrarPago demo/pago-cuota.txt
+owed
+family RegistrarCancel demo/cancelacion.txt
+owed
+family RegistrarExtorno demo/extorno-cancelacion.txt
+family RegistrarExtorno demo/extorno-pago.txt
+owed
 
 # A disbursement of 1,500.00 on credit 000000000101 (a loan of 5,000.00), and
 # its reversal: the availability answered at offsets 81-95 goes down and back.
