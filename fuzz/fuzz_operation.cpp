@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rt::set_drive_root(root.string());
     rt::testing::set_clock("20240315", "10203040");
     fuzzed = &zivuder::reliability::operation(ZIVUDER_FUZZ_OPERATION);
+    // The judgement reads what the suite kept of each call, as the tests do.
+    zivuder::suite::Suite::get().keep_log(true);
     return 0;
 }
 
