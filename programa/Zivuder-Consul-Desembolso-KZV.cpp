@@ -24,18 +24,9 @@ constexpr std::string_view kOk = "0000";
 constexpr std::string_view kWrongEntity = "0005";
 constexpr std::string_view kNothingAvailable = "0016";
 
-class ConsulDesembolso final : public rt::Program {
-public:
-    int32_t run(char* area) override {
-        copy_in(journal_, area);
-        main_line();
-        final_paragraph();
-        copy_back(journal_, area);
-        return calls_.return_value();
-    }
-
+class ConsulDesembolso final : public DisbursementProgram {
 private:
-    void main_line() {
+    void main_line() override {
         common_.put(common::session_user_code, "00000001");
         common_.put(common::calling_program_name, "Zivuder");
         // Another entity is refused before the session and the request record.
@@ -69,21 +60,14 @@ private:
     }
 
     // Every path ends here: the message type, the answer record.
-    void final_paragraph() {
+    void final_paragraph() override {
         work().put(disbursement::message_type, kAnswerMessageType);
         prepare_disbursement_answer_journal(journal_, kDescription);
         write_disbursement_journal(journal_, calls_);
     }
 
-    Bytes work() { return journal_.image(); }
-
     // ---- working storage -----------------------------------------------------------------
 
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    char session_result_[2] = {'0', '0'};
-    Journal journal_;  // its message image is the working area
     DisbursementLookup lookup_;
     Availability availability_;
 };

@@ -36,18 +36,9 @@ constexpr std::string_view kFailed = "0005";       // channel, operation code, p
 constexpr std::string_view kNothingToReverse = "0011";
 constexpr std::string_view kWrongCurrency = "0017";
 
-class ExtornDesembolso final : public rt::Program {
-public:
-    int32_t run(char* area) override {
-        copy_in(journal_, area);
-        main_line();
-        final_paragraph();
-        copy_back(journal_, area);
-        return calls_.return_value();
-    }
-
+class ExtornDesembolso final : public DisbursementProgram {
 private:
-    void main_line() {
+    void main_line() override {
         // Entry: the answer fields the reversal owns; the session; the channel.
         initialise_answer();
         session_start(common_, calls_, session_result_);
@@ -144,38 +135,18 @@ private:
         saved_header_.view().copy(journal::header, journal_.header(), journal::header);
         set_return_code(work(), kOk);
 
-        const Bytes l = loan();
-        const Bytes key = journal_.search_key.view();
-        key.copy(journal_key::company_code, l, loan::company_code);
-        key.copy(journal_key::client_code, l, loan::client_code);
-        key.copy(journal_key::loan_number, l, loan::loan_number);
-        key.put(journal_key::date, common_.text(common::process_date));
-        key.fill(journal_key::operation_identifier, '0');
-
-        ScanGuard scan{journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier};
-        sb_.set(access::get_greater_or_equal, "0001", 0);
-        for (;;) {
-            calls_.record("OPERA84", {journal_.record.data(), journal_.search_key.data(), journal_.second_key.data()});
-            if (!sb_.ok() || !scan.advances(journal_.header()) || !of_this_loan()) break;
+        JournalSearch search(journal_, calls_, loan(), common_.text(common::process_date));
+        for (bool more = search.first(); more; more = search.next()) {
             if (is_the_disbursement()) {
                 posting_input_.view().copy(posting_input::reversed_operation_number, journal_.header(),
                                            journal::operation_number);
                 return;
             }
-            sb_.set(access::get_next, "0001", 0);
         }
         // Nothing to reverse: the request as it stood before the search.
         work().copy(saved_work_.whole, saved_work_.view(), saved_work_.whole);
         journal_.header().copy(journal::header, saved_header_.view(), journal::header);
         set_return_code(work(), kNothingToReverse);
-    }
-
-    bool of_this_loan() {
-        const Bytes h = journal_.header();
-        const Bytes l = loan();
-        return h.text(journal::company_code) == l.text(loan::company_code) &&
-               h.text(journal::client_code) == l.text(loan::client_code) &&
-               h.text(journal::loan_number) == l.text(loan::loan_number);
     }
 
     bool is_the_disbursement() {
@@ -246,7 +217,7 @@ private:
 
     // Every path ends here: the transaction, the answer record. The message
     // type is the working area's own.
-    void final_paragraph() {
+    void final_paragraph() override {
         if (!transaction_.close(calls_, succeeded(work()), journal_)) set_return_code(work(), kCheckFailed);
         const Bytes h = journal_.header();
         h.copy(journal::message_type, work(), disbursement::message_type);
@@ -260,16 +231,10 @@ private:
         write_disbursement_journal(journal_, calls_);
     }
 
-    Bytes work() { return journal_.image(); }
     Bytes loan() { return lookup_.loan.view(); }
 
     // ---- working storage -----------------------------------------------------------------
 
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    char session_result_[2] = {'0', '0'};
-    Journal journal_;  // its message image is the working area; the search reads into it
     Record<disbursement::head.length> head_copy_;
     Record<disbursement::size> saved_work_;
     Record<journal::header.length> saved_header_;

@@ -37,19 +37,10 @@ constexpr std::string_view kAboveAvailability = "0008";
 constexpr std::string_view kNothingAvailable = "0016";
 constexpr std::string_view kWrongCurrency = "0017";
 
-class RegistDesembolso final : public rt::Program {
-public:
-    int32_t run(char* area) override {
-        copy_in(journal_, area);
-        received_message_type_.view().copy(received_message_type_.whole, work(), disbursement::message_type);
-        main_line();
-        final_paragraph();
-        copy_back(journal_, area);
-        return calls_.return_value();
-    }
-
+class RegistDesembolso final : public DisbursementProgram {
 private:
-    void main_line() {
+    void main_line() override {
+        received_message_type_.view().copy(received_message_type_.whole, work(), disbursement::message_type);
         // The session; the channel, then the request record; the second
         // channel and its check record.
         session_start(common_, calls_, session_result_);
@@ -142,7 +133,7 @@ private:
     }
 
     // Every path ends here: the transaction, the message type, the answer record.
-    void final_paragraph() {
+    void final_paragraph() override {
         if (!transaction_.close(calls_, succeeded(work()), journal_)) set_return_code(work(), kFailed);
         work().put(disbursement::message_type, kAnswerMessageType);
         const Bytes h = journal_.header();
@@ -153,15 +144,8 @@ private:
         write_disbursement_journal(journal_, calls_);
     }
 
-    Bytes work() { return journal_.image(); }
-
     // ---- working storage -----------------------------------------------------------------
 
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    char session_result_[2] = {'0', '0'};
-    Journal journal_;  // its message image is the working area
     Record<4> received_message_type_;
 
     ChannelChecks channel_;

@@ -266,6 +266,14 @@ void fill_disbursement_posting_tail(const Bytes& input, const Bytes& loan, int64
     input.put(pi::byte_485, "B");
 }
 
+int32_t DisbursementProgram::run(char* area) {
+    copy_in(journal_, area);
+    main_line();
+    final_paragraph();
+    copy_back(journal_, area);
+    return calls_.return_value();
+}
+
 bool PostingTransaction::begin(SuiteCalls& calls) {
     begun = true;
     return bracket.begin(calls.common(), calls.status_block(), calls);

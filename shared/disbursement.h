@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/runtime.h"
 #include "shared/common_area.h"
 #include "shared/disbursement_area.h"
 #include "shared/field.h"
@@ -23,6 +24,27 @@
 #include "shared/transaction_bracket.h"
 
 namespace zivuder {
+
+// ---- the frame of a program -----------------------------------------------------------
+
+// The working area copied in, the main line, the final paragraph (every
+// path ends there), the working area copied back. The storage here is what
+// the three programs all keep; each adds its own.
+class DisbursementProgram : public rt::Program {
+public:
+    int32_t run(char* area) final;
+
+protected:
+    virtual void main_line() = 0;
+    virtual void final_paragraph() = 0;
+    Bytes work() { return journal_.image(); }
+
+    CommonArea common_;
+    StatusBlock sb_;
+    SuiteCalls calls_{common_, sb_};
+    char session_result_[2] = {'0', '0'};
+    Journal journal_;  // its message image is the working area
+};
 
 // ---- working area and journal ------------------------------------------------------
 

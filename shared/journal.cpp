@@ -5,6 +5,7 @@
 #include "runtime/runtime.h"
 #include "shared/integration.h"
 #include "shared/numbers.h"
+#include "shared/suite_records.h"
 
 namespace zivuder {
 
@@ -35,6 +36,32 @@ void write_operation_journal(Journal& journal, const char* area, CommonArea& com
     options.integration->set_head("ZIVUDER", common.text(common::process_date), std::string_view(now, 8), "00",
                                   "Opera84", h.text(journal::integration_body));
     options.integration->integration_record();
+}
+
+JournalSearch::JournalSearch(Journal& journal, SuiteCalls& calls, const Bytes& loan, std::string_view date)
+    : journal_(journal),
+      calls_(calls),
+      loan_(loan),
+      scan_{journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier} {
+    const Bytes key = journal_.search_key.view();
+    key.copy(journal_key::company_code, loan, loan::company_code);
+    key.copy(journal_key::client_code, loan, loan::client_code);
+    key.copy(journal_key::loan_number, loan, loan::loan_number);
+    key.put(journal_key::date, date);
+    key.fill(journal_key::operation_identifier, '0');
+}
+
+bool JournalSearch::first() { return read(access::get_greater_or_equal); }
+bool JournalSearch::next() { return read(access::get_next); }
+
+bool JournalSearch::read(std::string_view access_code) {
+    StatusBlock& sb = calls_.status_block();
+    sb.set(access_code, "0001", 0);
+    calls_.record("OPERA84", {journal_.record.data(), journal_.search_key.data(), journal_.second_key.data()});
+    const Bytes h = journal_.header();
+    return sb.ok() && scan_.advances(h) && h.text(journal::company_code) == loan_.text(loan::company_code) &&
+           h.text(journal::client_code) == loan_.text(loan::client_code) &&
+           h.text(journal::loan_number) == loan_.text(loan::loan_number);
 }
 
 }  // namespace zivuder

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shared/journal_record.h"
+#include "shared/scan.h"
 #include "shared/suite_call.h"
 
 namespace zivuder {
@@ -27,6 +28,29 @@ struct JournalOptions {
     Field entity_code;                         // where the request carries its entity code
     bool copy_image = true;                    // copy the area into the image before inserting
     IntegrationWriter* integration = nullptr;  // mirror each insert, or none
+};
+
+// A search of the journal along key number 1 from a loan's records of a date:
+// the reversals look there for the answer record of the operation they undo.
+// Each read brings a whole record, header and image, into the journal record;
+// a read that fails, or that does not move on (scan.h), ends the search.
+class JournalSearch {
+public:
+    // The search key: the loan's company code, client code and loan number,
+    // the date, nine "0".
+    JournalSearch(Journal& journal, SuiteCalls& calls, const Bytes& loan, std::string_view date);
+    // The first read ("00009"), then the next ones ("00006"): true while the
+    // record read is one of the loan's.
+    bool first();
+    bool next();
+
+private:
+    bool read(std::string_view access_code);
+
+    Journal& journal_;
+    SuiteCalls& calls_;
+    const Bytes loan_;
+    ScanGuard scan_;
 };
 
 // The journal sequence stops at "999": when every value up to it collides the

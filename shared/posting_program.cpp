@@ -135,26 +135,8 @@ bool PostingProgram::check_chain() {
 // record is not written with the header of a record the search read.
 bool PostingProgram::find_operation_to_reverse() {
     const Bytes h = journal_.header();
-    const Bytes l = loan_.view();
     saved_journal_header_.view().copy(journal::request_header, h, journal::request_header);
-    const Bytes key = journal_.search_key.view();
-    key.copy(journal_key::company_code, l, loan::company_code);
-    key.copy(journal_key::client_code, l, loan::client_code);
-    key.copy(journal_key::loan_number, l, loan::loan_number);
-    key.put(journal_key::date, common_.text(common::process_date));
-    key.fill(journal_key::operation_identifier, '0');
-
-    ScanGuard scan{journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier};
-    const auto read = [&](std::string_view access_code) {
-        sb_.set(access_code, "0001", 0);
-        calls_.record("OPERA84", {journal_.record.data(), journal_.search_key.data(), journal_.second_key.data()});
-        return sb_.ok() && scan.advances(h);
-    };
-    const auto of_the_loan = [&] {
-        return h.text(journal::company_code) == l.text(loan::company_code) &&
-               h.text(journal::client_code) == l.text(loan::client_code) &&
-               h.text(journal::loan_number) == l.text(loan::loan_number);
-    };
+    JournalSearch search(journal_, calls_, loan_.view(), common_.text(common::process_date));
     const auto names_the_operation = [&] {
         return h.is(journal::date, common_.text(common::process_date)) &&
                h.is(journal::operation_identifier_prefix, "0") &&
@@ -162,15 +144,13 @@ bool PostingProgram::find_operation_to_reverse() {
     };
 
     set_result("0000");
-    bool more = read(access::get_greater_or_equal);
-    while (more && of_the_loan()) {
+    for (bool more = search.first(); more; more = search.next()) {
         // Found: unless the suite reports an error meanwhile, which would have
         // the request answered "0000" with nothing reversed.
         if (names_the_operation()) {
             if (common_.is(common::suite_error_flag, "0")) return true;
             break;
         }
-        more = read(access::get_next);
     }
     h.copy(journal::request_header, saved_journal_header_.view(), journal::request_header);
     return refuse(rules_.not_in_journal);
