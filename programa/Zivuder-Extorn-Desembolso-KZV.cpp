@@ -205,7 +205,11 @@ private:
         rt::current_time(now);
         integration_.set_head("OCREA38", common_.text(common::process_date), std::string_view(now, sizeof now), "01",
                               "OPERT01", update_buffer_.all());
+        // The writer's failures, reported through the suite, never change the
+        // request or its transaction.
+        const char flag = common_.text(common::suite_error_flag)[0];
         integration_.integration_record();
+        common_.put(common::suite_error_flag, std::string_view(&flag, 1));
     }
 
     // The found image answers, with its amounts and first entry set again.

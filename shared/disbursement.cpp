@@ -274,9 +274,15 @@ int32_t DisbursementProgram::run(char* area) {
     return calls_.return_value();
 }
 
+// The begin leaves the suite error flag as it found it: what a disbursement
+// program reads of the flag after its posting is the suite's, not the bracket's.
 bool PostingTransaction::begin(SuiteCalls& calls) {
     begun = true;
-    return bracket.begin(calls.common(), calls.status_block(), calls);
+    const CommonArea& common = calls.common();
+    const char flag = common.text(common::suite_error_flag)[0];
+    const bool begun_here = bracket.begin(calls.common(), calls.status_block(), calls);
+    common.put(common::suite_error_flag, std::string_view(&flag, 1));
+    return begun_here;
 }
 
 bool PostingTransaction::close(SuiteCalls& calls, bool request_succeeded, Journal& journal) {

@@ -293,6 +293,29 @@ extern "C" int32_t posting_then_error(void* common, void* input, void* operation
     return value;
 }
 
+// A posting routine that leaves the suite error flag as it found it.
+extern "C" int32_t posting_leaving_the_flag(void* common, void* input, void* operation, void* client) {
+    Bytes c(static_cast<char*>(common), common::size);
+    const std::string flag(c.text(common::suite_error_flag));
+    const int32_t value = OCRER112(common, input, operation, client);
+    c.put(common::suite_error_flag, flag);
+    return value;
+}
+
+// The suite error flag an earlier call left set is the one the posting's
+// outcome is read from: the transaction's begin does not clear it.
+TEST_F(DisbursementTest, RegistrationReadsTheFlagTheSuiteLeft) {
+    rt::register_program("OCRER112", reinterpret_cast<void*>(&posting_leaving_the_flag));
+    suite::Fault f;
+    f.routine = "SCONA05";
+    f.error_flag = '1';
+    the_suite().add_fault(f);  // answers found, the flag set
+    const std::string answer = disburse();
+    EXPECT_EQ(return_code(answer), "0005");
+    EXPECT_EQ(transactions(), (Routines{kBegin, kAbort}));
+    EXPECT_TRUE(disbursements().empty());
+}
+
 TEST_F(DisbursementTest, RegistrationRefusedAfterThePostingKeepsNoPosting) {
     rt::register_program("OCRER112", reinterpret_cast<void*>(&posting_then_error));
     const struct {

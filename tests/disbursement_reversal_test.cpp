@@ -191,8 +191,10 @@ TEST_F(DisbursementReversalTest, ThroughTheShellTheStoryDisbursesReversesAndRefu
     EXPECT_EQ(transactions(), (Routines{kBegin, kAbort}));
     EXPECT_EQ(disbursements().size(), 2u);
     EXPECT_EQ(field(inquire(), disbursement::amount), "000000001000000");
-    // Its answer record names no operation: the suite error flag was set.
+    // Its answer record names no operation: the suite error flag was set, and
+    // the undone posting's number is not kept either.
     EXPECT_EQ(answer_record(journal(), 2).substr(83, 9), std::string(9, '0'));
+    EXPECT_EQ(answer_record(journal(), 2).substr(32, 6), "000000");
 }
 
 // ---- return codes ------------------------------------------------------------------------
@@ -501,6 +503,22 @@ TEST_F(DisbursementReversalTest, MirrorsTheWrittenLoanIntoTheIntegrationFile) {
         EXPECT_EQ(rows[0].substr(61, 3500), pad(stored_loan(), 3500));
         EXPECT_EQ(stored_loan().substr(suite::disbursements::loan_disbursed.offset, 15), std::string(15, '0'));
     }
+}
+
+// The writer's failures are reported through the suite and change neither the
+// answer nor the transaction, even when the report sets the suite error flag.
+TEST_F(DisbursementReversalTest, AFailedIntegrationWriteKeepsTheReversal) {
+    disburse();
+    the_suite().settings().integration_switch = "1";
+    fault("_BTRV", "12", "00000", 1, kEveryCall);  // the open fails: reported, nothing written
+    suite::Fault report;
+    report.routine = "SCONR31";
+    report.error_flag = '1';
+    the_suite().add_fault(report);
+    the_suite().clear_log();
+    EXPECT_EQ(return_code(reverse()), "0000");
+    EXPECT_EQ(transactions(), (Routines{kBegin, kEnd}));
+    EXPECT_TRUE(records(suite::files::integration).empty());
 }
 
 // ---- the reversal's own transaction ------------------------------------------------------------
