@@ -288,9 +288,12 @@ bool PostingTransaction::begin(SuiteCalls& calls) {
 bool PostingTransaction::close(SuiteCalls& calls, bool request_succeeded, Journal& journal) {
     if (!begun) return true;
     const Closing closing = bracket.finish(calls.common(), calls.status_block(), calls, !request_succeeded);
-    if (!undone(closing)) return true;
-    journal.header().put(journal::operation_number, "000000");
-    return !request_succeeded;
+    // The answer record of a request answered with a failure names no
+    // operation: no later reversal may undo through it what it did not do.
+    const Bytes h = journal.header();
+    if ((!request_succeeded || undone(closing)) && is_operation_number(h.text(journal::operation_number)))
+        h.put(journal::operation_number, "000000");
+    return !(request_succeeded && undone(closing));
 }
 
 }  // namespace zivuder

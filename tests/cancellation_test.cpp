@@ -113,6 +113,15 @@ TEST_F(CancellationTest, AFailureAfterTheAmountsKeepsThemAndNothingPosted) {
     EXPECT_TRUE(error_logs().empty());
 }
 
+TEST_F(CancellationTest, RefusesAPostingAmountBeyondFifteenDigits) {
+    area().put(request::first_amount, "999999999999999");
+    area().put(request::second_amount, "000000000000001");
+    pay();
+    EXPECT_EQ(result_code(), "0005");
+    EXPECT_FALSE(called("OCRER111"));
+    EXPECT_TRUE(movements().empty());
+}
+
 TEST_F(CancellationTest, AFailedEndIsAnsweredAsAFailedBeginWithoutALog) {
     fault("TRANSAC", "0000039", "00020");
     pay();

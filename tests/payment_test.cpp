@@ -244,6 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
             ChainCase{"LoanNotFound", not_found("OCREA38"), "0005", "Numero de prestamo de la referencia no registrado",
                       chain_to("OCREA38")},
             ChainCase{"LoanError", read_error("OCREA38"), "0005", "Error al leer Ocrea38", chain_to("OCREA38")},
+            // A locked loan is a read error of the check chain like any other.
+            ChainCase{"LoanLocked", [](PaymentTest& t) { t.fault("OCREA38", "0000084"); }, "0005",
+                      "Error al leer Ocrea38", chain_to("OCREA38")},
             ChainCase{"ExecutionDateLater",
                       [](PaymentTest& t) { t.change_loan([](auto& l) { l.text(loan::execution_date, "20240316"); }); },
                       "0005", "Fecha ejecucion del prestamo mayor a fecha actual", chain_to("OCREA38")},
@@ -771,6 +774,30 @@ TEST_F(MovementTest, GathersTheExtraAmountOfFlaggedItemsOfTheLoanOnly) {
     pay();
     EXPECT_EQ(result_code(), "0000");
     EXPECT_EQ(calls_of("OCREA42"), (Routines{"00009", "00006", "00006", "00006"}));
+}
+
+// An item type that cannot be read stops the adding; a movement of another
+// loan ends the movement scan.
+TEST_F(MovementTest, AReadErrorStopsTheGatheringAndAnotherLoanEndsTheScan) {
+    item_type("A001", "1");
+    item("010001", "A001", 2500);
+    item("010001", "A002", 3000);
+    fault("OCREA01", "0000002", std::nullopt, 2);  // the second item's type
+    suite::SuiteRecord other(suite::files::movements);
+    other.fill(movement::key, '0')
+        .text(movement::company_code, kCompany)
+        .text(movement::client_code, kClientCode)
+        .text(movement::loan_number, "0100010002000004")  // the next loan
+        .text(movement::date, kProcessDate)
+        .text(movement::operation_number, "000001");
+    for (std::size_t k = 0; k < movement::amount_count; ++k) other.packed(movement::amount(k), 0);
+    other.packed(movement::amount(0), 999999).add();
+    set_tax_flag("S");
+    movement({152500});  // P + the first item only; the other loan's movement never counts
+    pay();
+    EXPECT_EQ(result_code(), "0000");
+    EXPECT_EQ(calls_of("OCREA42"), (Routines{"00009", "00006"}));
+    EXPECT_EQ(calls_of("OCREA58"), (Routines{"00009", "00006"}));
 }
 
 // A suite that answers success on every get next without moving on: each

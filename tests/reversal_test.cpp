@@ -111,6 +111,9 @@ TEST_P(BothReversalsTest, ReversesTheOperationTheJournalNames) {
     EXPECT_EQ(area_.substr(0, 6), sent.substr(0, 6));
     EXPECT_EQ(area_.substr(program.reference.offset, 20), kReference);
     EXPECT_EQ(field(program.answer_part), std::string(program.answer_part.length, ' '));
+    if (&program == &kCancellationReversal) {
+        EXPECT_EQ(area_.substr(314, 15), sent.substr(314, 15));  // between the cancellation's amounts
+    }
     EXPECT_EQ(transactions(), (Routines{kBegin, kEnd}));
 
     // The posting names the undone operation and carries no amount.
@@ -156,6 +159,47 @@ TEST_P(BothReversalsTest, PassesThePostingInputsOfAReversal) {
     for (std::size_t k = 0; k < 21; ++k) EXPECT_EQ(second.substr(316 + 8 * k, 8), packed(0)) << k;
     // The olavr02 record still shows the request's amount.
     EXPECT_EQ(suite().values()["olavr02.record"].substr(309, 15), amount15(kPostingAmount));
+}
+
+TEST_P(BothReversalsTest, SearchesTheJournalAlongKeyNumberOneWithSignedFieldZero) {
+    pay();
+    ASSERT_EQ(result_code(), "0000");
+    std::vector<std::string> search;
+    for (const auto& e : log_of("OPERA84"))
+        if (e.access != "00002") search.push_back(e.access + " " + e.key_number + " " + e.signed_field);
+    ASSERT_FALSE(search.empty());
+    EXPECT_EQ(search.front(), "00009 0001 000");
+    for (std::size_t i = 1; i < search.size(); ++i) EXPECT_EQ(search[i], "00006 0001 000");
+}
+
+// Refused before its posting, a reversal's answer record names no operation:
+// a request that names the refused reversal later undoes nothing through it.
+TEST_P(BothReversalsTest, ARefusedReversalNamesNoOperation) {
+    fault("OITFA03", "0000002");
+    const std::string sent = area_;
+    pay();
+    ASSERT_EQ(result_code(), "0003");
+    EXPECT_EQ(answer().substr(32, 6), "000000");
+    EXPECT_EQ(field(GetParam()->answer_amounts.total),
+              sent.substr(GetParam()->answer_amounts.total.offset, 15));  // as sent
+    area_ = request(*GetParam());
+    area().put(request::operation_identifier, "88000002");
+    area().put(request::reversed_operation_identifier, kOwnIdentifier);
+    suite().clear_log();
+    pay();
+    EXPECT_EQ(posted("OCRER111").substr(17, 6), "000000");
+    EXPECT_EQ(result_code(), "0003");
+    EXPECT_EQ(transactions(), (Routines{kBegin, kAbort}));
+}
+
+TEST_P(BothReversalsTest, RefusesAPostingAmountBeyondFifteenDigits) {
+    area().put(request::first_amount, "999999999999999");
+    area().put(request::second_amount, "000000000000001");
+    pay();
+    EXPECT_EQ(result_code(), "0003");
+    EXPECT_FALSE(called("olavr02"));
+    EXPECT_FALSE(called("OCRER111"));
+    EXPECT_EQ(transactions(), (Routines{kBegin, kEnd}));
 }
 
 TEST_P(BothReversalsTest, ReadsTheLoanWithSignedFieldZeroBeforeThePosting) {
