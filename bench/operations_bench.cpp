@@ -270,6 +270,8 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     state.counters["total_x_floor"] = total_us / floor_us;
     state.counters["library_x_floor"] = library_us / floor_us;
     state.counters["journal_inserts"] = static_cast<double>(journal_inserts) / requests;
+    state.counters["suite_calls"] = static_cast<double>(calls) / requests;
+    state.counters["timing_ns_per_call"] = microseconds(timing_overhead()) * 1000;
 }
 
 const bool registered = [] {
