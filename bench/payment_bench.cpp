@@ -8,16 +8,15 @@
 // ("library_us").
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 
+#include "bench/timed_suite.h"
 #include "runtime/runtime.h"
 #include "shared/field.h"
 #include "shared/journal_record.h"
@@ -32,50 +31,7 @@ extern "C" int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-Clock::duration suite_time{};
-
-// The routines a payment calls, with their parameter counts.
-constexpr std::pair<const char*, std::size_t> kRoutines[] = {
-    {"sconr136", 2}, {"Opera85", 7}, {"OPERA84", 8},  {"OCREA378", 7}, {"OCLIA01", 18}, {"OCREA38", 24},
-    {"OCREA03", 9},  {"OPERA01", 8}, {"Opera86", 7},  {"SCONA05", 7},  {"TRANSAC", 5},  {"OITFA03", 6},
-    {"olavr02", 15}, {"FCONA15", 7}, {"OCRER111", 3}, {"OCREA64", 6},  {"sconr53", 1},  {"Sconr53", 1},
-    {"OCREA42", 8},  {"OCREA01", 7}, {"OCREA58", 14}, {"_BTRV", 9},    {"SCONR31", 4},
-};
-constexpr std::size_t kRoutineCount = std::size(kRoutines);
-std::array<void*, kRoutineCount> targets{};
-
-template <std::size_t Slot, class Sequence>
-struct Timed;
-template <std::size_t Slot, std::size_t... K>
-struct Timed<Slot, std::index_sequence<K...>> {
-    template <std::size_t>
-    using P = void*;
-    static int32_t entry(P<K>... p) {
-        const auto start = Clock::now();
-        const int32_t value = reinterpret_cast<int32_t (*)(P<K>...)>(targets[Slot])(p...);
-        suite_time += Clock::now() - start;
-        return value;
-    }
-};
-
-template <std::size_t Slot>
-void* timed_entry(std::size_t count) {
-    void* entry = nullptr;
-    const auto pick = [&]<std::size_t... N>(std::index_sequence<N...>) {
-        ((count == N ? (entry = reinterpret_cast<void*>(&Timed<Slot, std::make_index_sequence<N>>::entry)) : nullptr),
-         ...);
-    };
-    pick(std::make_index_sequence<25>{});
-    return entry;
-}
-
-template <std::size_t... S>
-void register_timed(std::index_sequence<S...>) {
-    ((targets[S] = dlsym(RTLD_DEFAULT, kRoutines[S].first),
-      zivuder::rt::register_program(kRoutines[S].first, timed_entry<S>(kRoutines[S].second))),
-     ...);
-}
+using zivuder::bench::Clock;
 
 struct Setup {
     std::filesystem::path root;
@@ -83,7 +39,6 @@ struct Setup {
         root = std::filesystem::temp_directory_path() / ("zivuder-payment-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
         zivuder::rt::set_drive_root(root.string());
-        register_timed(std::make_index_sequence<kRoutineCount>{});
     }
     ~Setup() {
         zivuder::rt::testing::clear_stand_ins();
@@ -99,6 +54,11 @@ using zivuder::testing::kPaymentReversal;
 using zivuder::testing::PaymentData;
 using Area = std::string;
 using Operation = int32_t(ZIVUDER_STDCALL*)(void*);
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
 
 // The store the tests start from, with their payment data.
 void fresh_store(const Setup& setup, bool sqlite) {
@@ -132,29 +92,27 @@ Area request_numbered(const zivuder::testing::FamilyProgram& program, int n) {
 template <class Next>
 void run(benchmark::State& state, Operation operation, Next next) {
     auto& suite = zivuder::suite::Suite::get();
-    Clock::duration total{};
-    suite_time = {};
+    zivuder::rt::set_drive_root(setup().root.string());
+    zivuder::bench::time_the_suite();
+    Clock::duration total{}, suite_time{};
     int i = 0;
     for (auto _ : state) {
         Area area = next(i++);
+        zivuder::bench::clear_suite_record();
         const auto start = Clock::now();
         benchmark::DoNotOptimize(operation(area.data()));
         total += Clock::now() - start;
+        suite_time += zivuder::bench::suite_time();
         if (result_code(area) != "0000") {
             state.SkipWithError("an operation was not answered 0000");
             break;
         }
         suite.clear_log();
     }
-    const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    const auto us = zivuder::bench::microseconds;
     using benchmark::Counter;
     state.counters["suite_us"] = Counter(us(suite_time), Counter::kAvgIterations);
     state.counters["library_us"] = Counter(us(total - suite_time), Counter::kAvgIterations);
-}
-
-Setup& setup() {
-    static Setup s;
-    return s;
 }
 
 void payment(benchmark::State& state, bool sqlite) {

@@ -55,10 +55,12 @@ public:
 
     int32_t operation(const Operation& op, char* area) {
         set_up();
-        std::memcpy(request_received_.data(), area, kAreaSize);
-        for (std::string_view library : kModuleLibraries) rt::load_library(library);
+        // Kept to be put back after a platform error; a program that works on
+        // the request copy never touches the caller's area.
+        if (!op.answers_in_copy) std::memcpy(request_received_.data(), area, kAreaSize);
+        rt::load_libraries(kModuleLibraries);
 
-        std::memcpy(request_copy_.data(), area, kAreaSize);
+        std::memcpy(request_copy_.data(), area, kRequestHead);
         std::memset(request_copy_.data() + kRequestHead, ' ', kAreaSize - kRequestHead);
         trace(op.trace_before);
 
@@ -72,7 +74,7 @@ public:
         } catch (...) {
             return_value_ = rt::kPlatformError;
             rt::cancel(op.program);
-            put_back(area);
+            put_back(op, area);
             throw;
         }
         rt::cancel(op.program);
@@ -80,7 +82,7 @@ public:
         if (rt::platform_errors() != errors_before) {
             // Whatever the program wrote before it failed is no answer.
             return_value_ = rt::kPlatformError;
-            put_back(area);
+            put_back(op, area);
         } else if (op.answers_in_copy) {
             hand_back(area);
         }
@@ -97,30 +99,22 @@ private:
     void trace(std::string_view name) { trace_.write(kShellMarker, name, request_copy_.data()); }
 
     // The caller's area exactly as the caller sent it.
-    void put_back(char* area) const { std::memcpy(area, request_received_.bytes.data(), kAreaSize); }
-
-    // The answer copy takes the request copy position by position, then goes
-    // whole over the caller's area.
-    void hand_back(char* area) {
-        answer_copy_.view().fill(' ');
-        for (copy_counter_ = 1; copy_counter_ <= kAreaSize; ++copy_counter_) {
-            answer_copy_.bytes[copy_counter_ - 1] = request_copy_.bytes[copy_counter_ - 1];
-        }
-        std::memcpy(area, answer_copy_.data(), kAreaSize);
+    void put_back(const Operation& op, char* area) const {
+        if (!op.answers_in_copy) std::memcpy(area, request_received_.bytes.data(), kAreaSize);
     }
+
+    // The caller receives the request copy exactly as the program left it,
+    // all 8000 positions, in one copy.
+    void hand_back(char* area) const { std::memcpy(area, request_copy_.bytes.data(), kAreaSize); }
 
     Record<kAreaSize> request_received_;
     Record<kAreaSize> request_copy_;
-    Record<kAreaSize> answer_copy_;
-    std::size_t copy_counter_ = 0;
     Trace trace_;
     int32_t return_value_ = 0;
     bool set_up_done_ = false;
 };
 
-std::shared_ptr<rt::Program> shell() {
-    return rt::instance(kShellName, [] { return std::unique_ptr<rt::Program>(new Zivuder()); });
-}
+std::shared_ptr<rt::Program> shell() { return rt::instance(kShellName, rt::program_type<Zivuder>); }
 
 // The operations and the module entry share the shell's storage, the
 // programs' and the suite's: one caller at a time (rt::serialised).

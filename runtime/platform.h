@@ -51,12 +51,16 @@ std::string library_directory();
 // True when a file exists at the host path; *size receives its size.
 bool file_exists(const std::string& path, std::uint64_t* size);
 
-// Opens a file for output, creating or replacing it; nullptr on failure.
+// Opens a file for output at its start, creating it when missing; what it
+// held is written over, not truncated. nullptr on failure.
 File open_output(const std::string& path);
-// Writes all `length` bytes; false on any failure.
-bool write(File file, const char* data, std::size_t length);
-// Closes the file; false on failure. The handle is gone either way.
-bool close(File file);
+// Writes all `length` bytes of the record and then its line end; false on any
+// failure.
+bool write_record(File file, const char* data, std::size_t length, std::string_view end);
+// Sets the file's length to `length` when it differs, so that nothing of what
+// it held before is left behind, and closes it; false on failure. The handle
+// is gone either way.
+bool close(File file, std::uint64_t length);
 
 // The line end of a line-sequential record: "\n" on POSIX, "\r\n" on Win32.
 std::string_view line_end();

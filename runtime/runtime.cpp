@@ -3,13 +3,16 @@
 // clock and host settings. Every OS call goes through platform.h.
 #include "runtime/runtime.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,6 +84,15 @@ struct Module {
     std::map<std::string, std::string> by_upper;  // upper-case name -> exported name
 };
 
+// A program's place in the runtime: its instance while it has one, and a
+// block its storage can be built in, kept from one instance to the next.
+struct Slot {
+    std::shared_ptr<Program> instance;
+    void* spare = nullptr;
+    std::size_t spare_size = 0;
+    std::size_t spare_align = 0;
+};
+
 // Where a name resolved to. module is null for the program table; for the
 // global scope it is the global pseudo-module.
 struct Resolved {
@@ -90,10 +102,11 @@ struct Resolved {
 };
 
 struct State {
-    std::map<std::string, void*, std::less<>> table;                         // export name -> entry
-    std::map<std::string, void*, std::less<>> own;                           // the library's own programs
-    std::map<std::string, std::shared_ptr<Program>, std::less<>> instances;  // canonical name
-    std::vector<std::unique_ptr<Module>> modules;                            // load order
+    std::map<std::string, void*, std::less<>> table;                  // export name -> entry
+    std::map<std::string, void*, std::less<>> own;                    // the library's own programs
+    std::map<std::string, std::unique_ptr<Slot>, std::less<>> slots;  // canonical name; never erased
+    StringMap<Slot*> slot_of_name;                                    // name as called
+    std::vector<std::unique_ptr<Module>> modules;                     // load order
     StringMap<bool> libraries;                  // file name as asked -> loaded (false: known missing)
     StringMap<Resolved> cache;                  // name as called
     Module global;                              // the host's global scope (handle unused)
@@ -101,6 +114,14 @@ struct State {
     // Canonical name -> calls left before it is hidden (hide_name_from_call).
     std::map<std::string, std::size_t, std::less<>> hidden_from;
     std::size_t library_searches = 0;
+    // Raised whenever the loaded-library table changes; the lists loaded
+    // whole at the generation they were loaded at.
+    std::uint64_t library_generation = 0;
+    std::vector<std::pair<std::span<const std::string_view>, std::uint64_t>> loaded_lists;
+    // Host paths of the names tested for existence (the marker files): the
+    // test is then the one system call.
+    StringMap<std::string> existence_paths;
+    std::vector<void (*)()> forget_at_reset;
     std::optional<std::pair<std::string, std::string>> clock;
     std::optional<std::string> drive_root;
     std::optional<std::string> module_directory;
@@ -262,23 +283,76 @@ detail::OwnProgram::OwnProgram(std::string_view name, void* entry) {
     register_program(name, entry);
 }
 
-std::shared_ptr<Program> instance(std::string_view name, ProgramFactory make) {
-    auto& instances = state().instances;
-    const std::string key = canonical(name);
-    auto it = instances.find(key);
-    if (it == instances.end()) it = instances.emplace(key, std::shared_ptr<Program>(make())).first;
-    return it->second;
+namespace {
+
+Slot& slot(std::string_view name) {
+    State& s = state();
+    if (auto it = s.slot_of_name.find(name); it != s.slot_of_name.end()) return *it->second;
+    std::unique_ptr<Slot>& owned = s.slots[canonical(name)];
+    if (!owned) owned = std::make_unique<Slot>();
+    s.slot_of_name.emplace(std::string(name), owned.get());
+    return *owned;
 }
 
-int32_t enter_program(std::string_view name, ProgramFactory make, void* area) {
+// A block for a program of `type`: the slot's spare one when it fits.
+struct Block {
+    void* bytes;
+    std::size_t size, align;
+};
+Block take_block(Slot& slot, const ProgramType& type) {
+    const std::size_t align = std::max<std::size_t>(type.align, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    if (slot.spare != nullptr) {
+        const Block spare{slot.spare, slot.spare_size, slot.spare_align};
+        slot.spare = nullptr;
+        if (spare.size >= type.size && spare.align >= align) return spare;
+        ::operator delete(spare.bytes, std::align_val_t(spare.align));
+    }
+    return Block{::operator new(type.size, std::align_val_t(align)), type.size, align};
+}
+void give_back(Slot& slot, const Block& block) {
+    if (slot.spare != nullptr) return ::operator delete(block.bytes, std::align_val_t(block.align));
+    slot.spare = block.bytes;
+    slot.spare_size = block.size;
+    slot.spare_align = block.align;
+}
+
+// Ends an instance when its last holder lets go: its storage goes, its block
+// stays for the next one.
+struct Unbuild {
+    Slot* slot;
+    Block block;
+    void operator()(Program* program) const {
+        program->~Program();
+        give_back(*slot, block);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Program> instance(std::string_view name, const ProgramType& type) {
+    Slot& place = slot(name);
+    if (place.instance) return place.instance;
+    const Block block = take_block(place, type);
+    Program* program = nullptr;
+    try {
+        program = type.construct(block.bytes);
+    } catch (...) {
+        give_back(place, block);
+        throw;
+    }
+    place.instance = std::shared_ptr<Program>(program, Unbuild{&place, block});
+    return place.instance;
+}
+
+int32_t enter_program(std::string_view name, const ProgramType& type, void* area) {
     if (area == nullptr) return kNullArea;
     return guarded(name, [&] {
-        const std::shared_ptr<Program> program = instance(name, make);
+        const std::shared_ptr<Program> program = instance(name, type);
         return program->run(static_cast<char*>(area));
     });
 }
 
-bool has_instance(std::string_view name) { return state().instances.count(canonical(name)) != 0; }
+bool has_instance(std::string_view name) { return slot(name).instance != nullptr; }
 
 // ---- call and cancel ----
 
@@ -299,14 +373,9 @@ std::optional<int32_t> call_optional(std::string_view name, std::span<void* cons
 }
 
 void cancel(std::string_view name) {
-    State& s = state();
     // The storage goes once it is out of the table, at the end: as it goes it
     // may call (and cancel) by name itself.
-    std::shared_ptr<Program> cancelled;
-    if (auto it = s.instances.find(canonical(name)); it != s.instances.end()) {
-        cancelled = std::move(it->second);
-        s.instances.erase(it);
-    }
+    const std::shared_ptr<Program> cancelled = std::move(slot(name).instance);
     const Resolved* r = resolve(name);
     if (r == nullptr || r->module == nullptr) return;
     if (OnCancel notify = on_cancel_of(*r->module)) notify(r->symbol.c_str());
@@ -335,12 +404,40 @@ void load_library(std::string_view file_name) {
         break;
     }
     s.libraries.emplace(std::string(file_name), loaded);
+    ++s.library_generation;
+}
+
+void load_libraries(std::span<const std::string_view> file_names) {
+    State& s = state();
+    const auto same = [&](const auto& list) {
+        return list.first.data() == file_names.data() && list.first.size() == file_names.size();
+    };
+    const auto known = std::find_if(s.loaded_lists.begin(), s.loaded_lists.end(), same);
+    if (known != s.loaded_lists.end() && known->second == s.library_generation) return;
+    for (std::string_view file_name : file_names) load_library(file_name);
+    if (known != s.loaded_lists.end()) {
+        known->second = s.library_generation;
+        return;
+    }
+    constexpr std::size_t kKeptLists = 8;  // the callers' lists are fixed arrays: a few
+    if (s.loaded_lists.size() == kKeptLists) s.loaded_lists.erase(s.loaded_lists.begin());
+    s.loaded_lists.emplace_back(file_names, s.library_generation);
 }
 
 // ---- files ----
 
+namespace {
+const std::string& existence_path(std::string_view name) {
+    auto& paths = state().existence_paths;
+    if (auto it = paths.find(name); it != paths.end()) return it->second;
+    constexpr std::size_t kKeptPaths = 16;  // the programs test a few fixed names
+    if (paths.size() == kKeptPaths) paths.clear();
+    return paths.emplace(std::string(name), host_path(name)).first->second;
+}
+}  // namespace
+
 int16_t check_file_exist(const char* name42, char* details16) {
-    const std::string path = host_path(trim_right(std::string_view(name42, 42)));
+    const std::string& path = existence_path(trim_right(std::string_view(name42, 42)));
     std::uint64_t size = 0;
     if (!platform::file_exists(path, &size)) return 35;
     if (details16 != nullptr) {
@@ -354,7 +451,7 @@ int16_t check_file_exist(const char* name42, char* details16) {
 }
 
 LineFile::~LineFile() {
-    if (handle_ != nullptr) platform::close(handle_);
+    if (handle_ != nullptr) platform::close(handle_, written_);
 }
 
 namespace {
@@ -367,19 +464,21 @@ void set_status(char* status, const char* value) {
 void LineFile::open_output(std::string_view name) {
     if (handle_ != nullptr) close();
     handle_ = platform::open_output(host_path(trim_right(name)));
+    written_ = 0;
     set_status(status_, handle_ != nullptr ? "00" : "30");
 }
 
 void LineFile::write(const char* record, std::size_t length) {
     if (handle_ == nullptr) return set_status(status_, "48");
     const std::string_view end = platform::line_end();
-    const bool ok = platform::write(handle_, record, length) && platform::write(handle_, end.data(), end.size());
+    const bool ok = platform::write_record(handle_, record, length, end);
+    if (ok) written_ += length + end.size();
     set_status(status_, ok ? "00" : "30");
 }
 
 void LineFile::close() {
     if (handle_ == nullptr) return set_status(status_, "48");
-    const bool ok = platform::close(handle_);
+    const bool ok = platform::close(handle_, written_);
     handle_ = nullptr;
     set_status(status_, ok ? "00" : "30");
 }
@@ -401,6 +500,24 @@ void current_time(char* hhmmsscc) {
     put_digits(hhmmsscc + 2, t.minute, 2);
     put_digits(hhmmsscc + 4, t.second, 2);
     put_digits(hhmmsscc + 6, t.hundredths, 2);
+}
+
+bool next_hundredth(char* yyyymmdd, char* hhmmsscc) {
+    if (state().clock) return false;
+    const std::string given = std::string(yyyymmdd, 8) + std::string(hhmmsscc, 8);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+    char date[8], time[8];
+    do {
+        current_date(date);
+        current_time(time);
+        if (std::memcmp(date, given.data(), 8) != 0 || std::memcmp(time, given.data() + 8, 8) != 0) {
+            std::memcpy(yyyymmdd, date, 8);
+            std::memcpy(hhmmsscc, time, 8);
+            return true;
+        }
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < give_up);
+    return false;
 }
 
 void to_upper(char* text, std::size_t length) {
@@ -490,7 +607,10 @@ const std::string& drive_root() {
     return *root;
 }
 
-void set_drive_root(std::string root) { state().drive_root = std::move(root); }
+void set_drive_root(std::string root) {
+    state().drive_root = std::move(root);
+    state().existence_paths.clear();
+}
 
 const std::string& module_directory() {
     auto& directory = state().module_directory;
@@ -506,6 +626,7 @@ void set_module_directory(std::string directory) {
     s.module_directory = std::move(directory);
     // Libraries missing from the old directory may be found in the new one.
     std::erase_if(s.libraries, [](const auto& entry) { return !entry.second; });
+    ++s.library_generation;
 }
 
 // ---- test hooks ----
@@ -540,12 +661,14 @@ void clear_hidden_names() {
 
 void reset() {
     State& s = state();
-    auto instances = std::move(s.instances);
-    s.instances.clear();
+    std::vector<std::shared_ptr<Program>> instances;
+    for (auto& [name, place] : s.slots) instances.push_back(std::move(place->instance));
     instances.clear();  // while the modules their storage may still call are loaded
     s.modules.clear();
     s.libraries.clear();
+    ++s.library_generation;
     invalidate();
+    for (void (*forget)() : s.forget_at_reset) forget();
 }
 
 void clear_stand_ins() {
@@ -555,6 +678,8 @@ void clear_stand_ins() {
 }
 
 std::size_t library_searches() { return state().library_searches; }
+
+void forget_at_reset(void (*forget)()) { state().forget_at_reset.push_back(forget); }
 
 }  // namespace testing
 }  // namespace zivuder::rt

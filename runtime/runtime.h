@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -52,7 +53,19 @@ public:
     virtual ~Program() = default;
     virtual int32_t run(char* area) = 0;
 };
-using ProgramFactory = std::unique_ptr<Program> (*)();
+
+// How the runtime makes a program's storage: a block of `size` bytes, and
+// the program built in it from its initial values. The block outlives the
+// instance: the next instance after a cancel is built again in the same
+// block, so that a request does not allocate and free the program's storage.
+struct ProgramType {
+    std::size_t size;
+    std::size_t align;
+    Program* (*construct)(void* block);
+};
+template <class P>
+inline constexpr ProgramType program_type{sizeof(P), alignof(P),
+                                          [](void* block) -> Program* { return new (block) P(); }};
 
 // Entry point type of everything called by name with one area (programs).
 using ProgramEntry = int32_t (*)(void* area);
@@ -71,11 +84,10 @@ void unregister_program(std::string_view name);
 // Runs the instance of program P kept under `name`, making it on first entry.
 // Used by the exported program entries; also guards the entry (see guarded()).
 // A null area is answered kNullArea without running anything.
-int32_t enter_program(std::string_view name, ProgramFactory make, void* area);
+int32_t enter_program(std::string_view name, const ProgramType& type, void* area);
 template <class P>
 int32_t enter_program(std::string_view name, void* area) {
-    return enter_program(
-        name, [] { return std::unique_ptr<Program>(new P()); }, area);
+    return enter_program(name, program_type<P>, area);
 }
 
 // True while a program of this library has an instance (between its first call
@@ -85,7 +97,7 @@ bool has_instance(std::string_view name);
 // The instance kept under `name`, made on first use. For a program with several
 // entries sharing one storage (the shell); the caller holds the pointer while
 // it runs, so a cancel meanwhile only takes effect once it returns.
-std::shared_ptr<Program> instance(std::string_view name, ProgramFactory make);
+std::shared_ptr<Program> instance(std::string_view name, const ProgramType& type);
 
 namespace detail {
 // Registers one of the library's own programs at static initialisation; this
@@ -141,6 +153,10 @@ void cancel(std::string_view name);
 // only. On POSIX a name "Stem.dll" is searched as given and then as
 // "libstem.so", each in the module directory (module_directory()).
 void load_library(std::string_view file_name);
+// Loads each library of a fixed list (the preload), as load_library() does.
+// A list loaded before, with no library loaded, given up or forgotten since,
+// is not looked at again.
+void load_libraries(std::span<const std::string_view> file_names);
 
 // ---- files -------------------------------------------------------------------
 
@@ -151,9 +167,12 @@ int16_t check_file_exist(const char* name42, char* details16);
 
 // A line-sequential file opened for output only. Each record is written in
 // full (trailing spaces kept) followed by the platform's line end: "\n" on
-// POSIX, "\r\n" on Win32. status() holds the two-character status of the last
-// operation: "00" success, "30" open failed, "48" write or close of a file
-// that is not open.
+// POSIX, "\r\n" on Win32. A file that exists is replaced: its records are
+// written over it in place and, at the close, its length set to what was
+// written when it differs (a truncated file costs the file system a
+// write-back at its close). status() holds the two-character status of the
+// last operation: "00" success, "30" open failed, "48" write or close of a
+// file that is not open.
 class LineFile {
 public:
     LineFile() = default;
@@ -170,6 +189,7 @@ public:
 
 private:
     void* handle_ = nullptr;
+    std::uint64_t written_ = 0;
     char status_[3] = {' ', ' ', '\0'};
 };
 
@@ -177,6 +197,11 @@ private:
 
 void current_date(char* yyyymmdd);  // 8 digits
 void current_time(char* hhmmsscc);  // 8 digits, hundredths last
+// Takes the date and time again until they are no longer the ones given (a
+// later hundredth), waiting at most about two hundredths, and puts them
+// there. False, and nothing changed, when the clock did not move on: the test
+// clock (set_clock) stands still.
+bool next_hundredth(char* yyyymmdd, char* hhmmsscc);
 void to_upper(char* text, std::size_t length);
 
 // ---- run control ----------------------------------------------------------------
@@ -248,12 +273,16 @@ void hide_name(std::string_view name);
 // regard to case. Cleared with the hidden names.
 void hide_name_from_call(std::string_view name, std::size_t nth);
 void clear_hidden_names();
-// Drops every instance, the resolution cache and the loaded-library table.
+// Drops every instance, the resolution cache and the loaded-library table,
+// and what forget_at_reset() registered.
 void reset();
 // Puts the program table back to the library's own programs.
 void clear_stand_ins();
 // How many times load_library() has searched the file system so far.
 std::size_t library_searches();
+// Registers what reset() forgets besides the runtime's own state: a
+// process-wide memory of one of the library's pieces.
+void forget_at_reset(void (*forget)());
 }  // namespace testing
 
 // ---- implementation of guarded() and serialised() --------------------------------------------

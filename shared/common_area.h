@@ -3,8 +3,8 @@
 // and status numbers that both sides speak.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "shared/field.h"
@@ -48,17 +48,21 @@ inline constexpr Field integration_prefix = f<250459, 18>;
 }  // namespace common
 
 // A program's common area: 250,542 bytes of its own storage, spaces at start.
+// Held inside the program, so that the program's storage is one block. As
+// before, a const view still hands the suite writable bytes.
 class CommonArea {
 public:
-    CommonArea() : bytes_(new char[common::size]) { view().fill(' '); }
-    Bytes view() const { return Bytes(bytes_.get(), common::size); }
-    char* data() const { return bytes_.get(); }
+    CommonArea() { bytes_.fill(' '); }
+    CommonArea(const CommonArea&) = delete;
+    CommonArea& operator=(const CommonArea&) = delete;
+    Bytes view() const { return Bytes(bytes_.data(), common::size); }
+    char* data() const { return bytes_.data(); }
     std::string_view text(Field f) const { return view().text(f); }
     void put(Field f, std::string_view v) const { view().put(f, v); }
     bool is(Field f, std::string_view v) const { return view().is(f, v); }
 
 private:
-    std::unique_ptr<char[]> bytes_;
+    mutable std::array<char, common::size> bytes_;
 };
 
 // Btrieve operation numbers. The constant access codes come from this table of

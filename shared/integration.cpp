@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "shared/key_sequences.h"
 #include "shared/numbers.h"
+#include "shared/suite_messages.h"
 
 namespace zivuder {
 namespace {
@@ -40,13 +42,7 @@ uint16_t IntegrationWriter::btrv(uint16_t operation, char* key_buffer) {
 }
 
 void IntegrationWriter::report(std::string_view identification, uint16_t operation, uint16_t status) {
-    char id[8];
-    Bytes(id, sizeof id).put({0, sizeof id}, identification);
-    char op[2], st[2];
-    write_binary2(op, operation);
-    write_binary2(st, status);
-    calls_.plain("SCONR31", {id, op, st});
-    calls_.cancel("SCONR31");
+    report_record_failure(calls_, identification, operation, status);
 }
 
 bool IntegrationWriter::open_file(char& open_flag, std::string_view identification) {
@@ -70,15 +66,23 @@ uint16_t IntegrationWriter::insert() {
     return btrv(btrieve::insert, record.data());  // the key buffer is the record's first 61 bytes
 }
 
+// From where this process left off under the record's key head (its key
+// without the sequence), raised on each duplicate up to "99999".
 uint16_t IntegrationWriter::insert_raising_sequence() {
+    using Answer = KeySequences::Answer;
     const Bytes r = record.view();
-    for (;;) {
-        const uint16_t status = insert();
-        if (status != kDuplicateKey) return status;
-        const uint64_t sequence = read_display(r, integration::sequence);
-        if (sequence >= kLastSequence) return status;
-        write_display(r, integration::sequence, sequence + 1);
-    }
+    r.put(integration::prefix, common_.text(common::integration_prefix));
+    char head[integration::sequence.offset + integration::second_name.length];
+    std::memcpy(head, r.at(integration::key), integration::sequence.offset);
+    std::memcpy(head + integration::sequence.offset, r.at(integration::second_name), integration::second_name.length);
+    uint16_t status = kSuccess;
+    integration_sequences().run_on(std::string_view(head, sizeof head), kLastSequence, [&](uint64_t sequence) {
+        write_display(r, integration::sequence, sequence);
+        status = insert();
+        if (status == kDuplicateKey) return Answer::duplicate;
+        return status == kSuccess ? Answer::inserted : Answer::other;
+    });
+    return status;
 }
 
 void IntegrationWriter::integration_record() {

@@ -4,10 +4,44 @@
 
 #include "runtime/runtime.h"
 #include "shared/integration.h"
+#include "shared/key_sequences.h"
 #include "shared/numbers.h"
+#include "shared/suite_messages.h"
 #include "shared/suite_records.h"
 
 namespace zivuder {
+
+namespace {
+
+constexpr uint64_t kLastSequence = 999;
+constexpr uint16_t kDuplicateKey = 5;  // the record manager's status, as the report gives it
+// The hundredths a record is tried in: its own and, each time every sequence
+// of one is taken, the next, twice.
+constexpr int kHundredths = 3;
+
+// The record under the first free sequence of its hundredth, with the date
+// and time taken again when every sequence of the hundredth is taken. The
+// suite's last answer is in the status block; false when the record could not
+// be placed under any sequence.
+bool insert_journal(Journal& journal, StatusBlock& sb, SuiteCalls& calls) {
+    using Answer = KeySequences::Answer;
+    const Bytes h = journal.header();
+    const auto insert = [&](uint64_t sequence) {
+        write_display(h, journal::sequence, sequence);
+        sb.set(btrieve::insert, "0000", 0);
+        calls.record("OPERA84", {journal.record.data(), journal.search_key.data(), journal.second_key.data()});
+        if (sb.status_is(status::duplicate_key)) return Answer::duplicate;
+        return sb.ok() ? Answer::inserted : Answer::other;
+    };
+    for (int hundredth = 0; hundredth < kHundredths; ++hundredth) {
+        if (hundredth > 0 && !rt::next_hundredth(h.at(journal::date), h.at(journal::time))) break;
+        if (journal_sequences().run_on(h.text(journal::key_head), kLastSequence, insert) != Answer::duplicate)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void write_operation_journal(Journal& journal, const char* area, CommonArea& common, StatusBlock& sb, SuiteCalls& calls,
                              const JournalOptions& options) {
@@ -17,17 +51,12 @@ void write_operation_journal(Journal& journal, const char* area, CommonArea& com
     h.put(journal::entity_code, std::string_view(area + options.entity_code.offset, options.entity_code.length));
     rt::current_date(h.at(journal::date));
     rt::current_time(h.at(journal::time));
-    h.put(journal::sequence, "000");
     if (options.copy_image) std::memcpy(h.at(journal::image), area, journal::image.length);
 
-    // A colliding key is answered with the next sequence, same date and time.
-    for (;;) {
-        sb.set(btrieve::insert, "0000", 0);
-        calls.record("OPERA84", {journal.record.data(), journal.search_key.data(), journal.second_key.data()});
-        if (!sb.status_is(status::duplicate_key)) break;
-        const uint64_t sequence = read_display(h, journal::sequence);
-        if (sequence >= 999) break;  // every sequence taken: the entry is given up
-        write_display(h, journal::sequence, sequence + 1);
+    // A colliding key is answered with the next sequence, same date and time;
+    // a record no sequence takes is reported, not dropped unseen.
+    if (!insert_journal(journal, sb, calls)) {
+        report_record_failure(calls, kJournalFailure, btrieve::insert, kDuplicateKey);
     }
 
     if (options.integration == nullptr) return;

@@ -53,8 +53,14 @@ private:
     ScanGuard scan_;
 };
 
-// The journal sequence stops at "999": when every value up to it collides the
-// write gives up without another insert, and the request goes on.
+// The journal sequence runs from where this process left off under the same
+// key head. When every sequence of the hundredth up to "999" collides, the
+// date and time are taken again and the record goes in under the next
+// hundredth; after three hundredths (or at once under a clock that does not
+// move) the record is given up and reported through the suite's error report
+// (SCONR31) as kJournalFailure, insert, duplicate key. The request goes on
+// either way.
+inline constexpr std::string_view kJournalFailure = "OPERA84";
 void write_operation_journal(Journal& journal, const char* area, CommonArea& common, StatusBlock& sb, SuiteCalls& calls,
                              const JournalOptions& options);
 

@@ -63,22 +63,20 @@ int64_t read_packed(const char* bytes, std::size_t length) {
 }
 
 void write_packed(char* bytes, std::size_t length, int64_t value) {
+    if (length == 0) return;
     const bool negative = value < 0;
     uint64_t m = static_cast<uint64_t>(negative ? -value : value);
-    // From the right: the sign nibble, then the digits; high-order digits that
-    // do not fit are lost.
-    for (std::size_t i = length; i-- > 0;) {
-        int low;
-        if (i + 1 == length) {
-            low = negative ? 0x0D : 0x0C;
-        } else {
-            low = static_cast<int>(m % 10);
-            m /= 10;
-        }
-        const int high = static_cast<int>(m % 10);
-        m /= 10;
-        bytes[i] = static_cast<char>((high << 4) | low);
+    // From the right: the sign nibble with the lowest digit, then two digits a
+    // byte; high-order digits that do not fit are lost, and once none are
+    // left the rest is zeros.
+    bytes[length - 1] = static_cast<char>((m % 10) << 4 | (negative ? 0x0D : 0x0C));
+    m /= 10;
+    std::size_t i = length - 1;
+    for (; i > 0 && m != 0; --i, m /= 100) {
+        const auto two = static_cast<unsigned>(m % 100);
+        bytes[i - 1] = static_cast<char>((two / 10) << 4 | (two % 10));
     }
+    for (; i > 0; --i) bytes[i - 1] = 0;
 }
 
 uint16_t read_binary2(const char* bytes2) {

@@ -7,9 +7,10 @@
 namespace zivuder {
 namespace {
 
-// Lays out common area, [access], params, [status block tail].
+// Lays out common area, [access], params, [status block tail]. Only the
+// first `count` entries are ever read: the rest is left as it is.
 struct Parameters {
-    std::array<void*, rt::kMaxCallParameters> list{};
+    std::array<void*, rt::kMaxCallParameters> list;
     std::size_t count = 0;
     void add(void* p) {
         if (count == list.size()) throw rt::PlatformError("too many call parameters");

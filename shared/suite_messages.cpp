@@ -2,11 +2,23 @@
 
 #include <algorithm>
 
+#include "shared/numbers.h"
+
 namespace zivuder {
 
 void raise_suite_message(SuiteCalls& calls, std::string_view number, std::string_view routine) {
     calls.common().put(common::suite_message_number, number);
     calls.plain(routine, {});
+}
+
+void report_record_failure(SuiteCalls& calls, std::string_view identification, uint16_t operation, uint16_t status) {
+    char id[8];
+    Bytes(id, sizeof id).put({0, sizeof id}, identification);
+    char op[2], st[2];
+    write_binary2(op, operation);
+    write_binary2(st, status);
+    calls.plain("SCONR31", {id, op, st});
+    calls.cancel("SCONR31");
 }
 
 bool suite_reports_error(const CommonArea& common) {

@@ -4,8 +4,6 @@
 
 namespace zivuder {
 
-void load_suite_modules() {
-    for (std::size_t i = 0; i < kSuiteModuleCount; ++i) rt::load_library(suite_modules_begin()[i]);
-}
+void load_suite_modules() { rt::load_libraries({suite_modules_begin(), kSuiteModuleCount}); }
 
 }  // namespace zivuder

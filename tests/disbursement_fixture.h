@@ -13,6 +13,7 @@
 
 #include "shared/disbursement_area.h"
 #include "shared/journal.h"
+#include "shared/key_sequences.h"
 #include "shared/numbers.h"
 #include "shared/suite_records.h"
 #include "suite/builder.h"
@@ -48,8 +49,11 @@ public:
         seed();
     }
 
-    // A new store with the fixture's data, an empty log, no faults or values.
+    // A new store with the fixture's data, an empty log, no faults or values;
+    // what this process remembers of the old store's key sequences goes too.
     void start_again() {
+        journal_sequences().forget();
+        integration_sequences().forget();
         the_suite().use_store(suite::open_memory_store());
         the_suite().reset_test_state();
         seed();

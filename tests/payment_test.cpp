@@ -81,6 +81,29 @@ TEST_F(PaymentTest, PaysThroughTheShellsRegistrarPago) {
     EXPECT_FALSE(rt::has_instance(kPaymentProgram));  // cancelled by the shell
 }
 
+// Payments back to back in one hundredth (the test clock stands still): each
+// journal and integration record goes in at its first insert, under the next
+// sequence of its key.
+TEST_F(PaymentTest, PaymentsInOneHundredthInsertEachRecordOnce) {
+    suite().settings().integration_switch = "1";
+    const std::string sent = area_;
+    for (int n = 0; n < 3; ++n) {
+        area_ = sent;
+        RegistrarPago(area_.data());
+        ASSERT_EQ(result_code(), "0000");
+    }
+    std::vector<std::string> heads;
+    for (const auto& r : journal()) heads.push_back(r.substr(28, 4));
+    EXPECT_EQ(heads, (std::vector<std::string>{"E000", "E001", "E002", "S000", "S001", "S002"}));
+    EXPECT_EQ(calls_of("OPERA84"), std::vector<std::string>(6, "00002"));
+    std::vector<std::string> sequences;
+    for (const auto& r : suite().store().all(suite::files::integration)) sequences.push_back(r.substr(46, 5));
+    EXPECT_EQ(sequences, (std::vector<std::string>{"00000", "00001", "00002", "00003", "00004", "00005"}));
+    std::size_t inserts = 0;
+    for (const std::string& access : calls_of("_BTRV")) inserts += access == "00002";
+    EXPECT_EQ(inserts, 6u);
+}
+
 TEST_F(PaymentTest, WritesNoTraceWithoutItsMarker) {
     create_marker();  // the shell's marker does not switch the payment's traces
     pay();

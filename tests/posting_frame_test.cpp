@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 #include "shared/error_log.h"
@@ -105,12 +106,89 @@ TEST_F(PostingFrameTest, DuplicateJournalKeyRaisesTheSequence) {
     EXPECT_EQ(rows[0].substr(12, 16), "2024031510203040");  // the first attempt's date and time
 }
 
+// Under the test clock, which does not move, the hundredth cannot be left:
+// the record is given up at once, and said so.
 TEST_F(PostingFrameTest, JournalSequenceGivesUpAfter999) {
-    start_with("0");
+    start_with("1");
     fault("OPERA84", "0000005", "00002", 1, kEveryCall);
     program.journal_write();
     EXPECT_EQ(log_of("OPERA84").size(), 1000u);  // "000" to "999", then no further insert
     EXPECT_EQ(program.journal.record.text(journal::sequence), "999");
+    const auto reports = log_of("SCONR31");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].note, "OPERA84  00002 00005");
+    EXPECT_TRUE(records(suite::files::journal).empty());
+    EXPECT_EQ(records(suite::files::integration).size(), 1u);  // still attempted
+}
+
+// Writes back to back in one hundredth: each goes in under the first free
+// sequence at its first insert, collisions the suite answers on the way
+// included, and the integration records likewise.
+TEST_F(PostingFrameTest, WritesInOneHundredthContinueTheSequence) {
+    start_with("1");
+    for (int n = 0; n < 3; ++n) program.journal_write();
+    fault("OPERA84", "0000005", "00002", 1, 2);  // another channel took "003" and "004"
+    program.journal_write();
+    program.journal_write();
+    std::vector<std::string> sequences;
+    for (const auto& r : records(suite::files::journal)) sequences.push_back(r.substr(29, 3));
+    EXPECT_EQ(sequences, (std::vector<std::string>{"000", "001", "002", "005", "006"}));
+    EXPECT_EQ(log_of("OPERA84").size(), 7u);
+    std::vector<std::string> integration;
+    for (const auto& r : records(suite::files::integration)) integration.push_back(r.substr(46, 5));
+    EXPECT_EQ(integration, (std::vector<std::string>{"00000", "00001", "00002", "00003", "00004"}));
+    std::size_t inserts = 0;
+    for (const auto& e : log_of("_BTRV")) inserts += e.access == "00002";
+    EXPECT_EQ(inserts, 5u);
+    EXPECT_TRUE(log_of("SCONR31").empty());
+}
+
+// What the process remembers never keeps a record out: a journal that lost
+// its records since (here: collisions the suite no longer answers) is
+// written under "000" once the remembered sequences of the hundredth run out.
+TEST_F(PostingFrameTest, JournalThatLostItsRecordsIsWrittenFromZero) {
+    start_with("0");
+    fault("OPERA84", "0000005", "00002", 1, kEveryCall);
+    program.journal_write();
+    the_suite().clear_faults();
+    the_suite().clear_log();
+    program.journal_write();
+    EXPECT_EQ(log_of("OPERA84").size(), 1u);
+    const auto rows = records(suite::files::journal);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(29, 3), "000");
+    EXPECT_TRUE(log_of("SCONR31").empty());
+}
+
+// On the machine's clock a hundredth whose sequences are all taken is left for
+// the next one, twice; then the record is given up and reported.
+TEST_F(PostingFrameTest, FullHundredthMovesToTheNextOnTheMachinesClock) {
+    struct Case {
+        const char* name;
+        int collisions;
+        std::size_t inserts;
+        std::size_t journaled;
+    };
+    for (const Case c : {Case{"one hundredth full", 1000, 1001, 1}, Case{"three full", kEveryCall, 3000, 0}}) {
+        SCOPED_TRACE(c.name);
+        the_suite().use_store(suite::open_memory_store());
+        the_suite().reset_test_state();
+        rt::testing::clear_clock();
+        FrameProgram p;
+        p.start();
+        fault("OPERA84", "0000005", "00002", 1, c.collisions);
+        char before[16];
+        rt::current_date(before);
+        rt::current_time(before + 8);
+        p.journal_write(false);
+        EXPECT_EQ(log_of("OPERA84").size(), c.inserts);
+        const auto rows = records(suite::files::journal);
+        ASSERT_EQ(rows.size(), c.journaled);
+        EXPECT_EQ(log_of("SCONR31").size(), 1 - c.journaled);
+        if (rows.empty()) continue;
+        EXPECT_EQ(rows[0].substr(29, 3), "000");
+        EXPECT_GT(rows[0].substr(12, 16), std::string(before, sizeof before));  // a later hundredth
+    }
 }
 
 TEST_F(PostingFrameTest, OtherInsertStatusEndsTheWriteAndTheIntegrationRecordIsStillAttempted) {
@@ -275,8 +353,9 @@ TEST_F(PostingFrameTest, SecondWriteFileReportedClosedIsOpenedAgainAtOnce) {
     std::vector<std::string> ops;
     for (const auto& e : log_of("_BTRV")) ops.push_back(e.access);
     // First write: open, insert. Second: open, insert answered 3, open again,
-    // insert colliding with the first write's head, insert under "00001".
-    EXPECT_EQ(ops, (std::vector<std::string>{"00000", "00002", "00000", "00002", "00000", "00002", "00002"}));
+    // insert under "00001", past the sequence the first write took under the
+    // same head.
+    EXPECT_EQ(ops, (std::vector<std::string>{"00000", "00002", "00000", "00002", "00000", "00002"}));
     const auto rows = records(suite::files::integration);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].substr(46, 5), "00001");

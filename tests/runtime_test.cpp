@@ -157,6 +157,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"Zivuder-Prueba-KZV", entry_of(&counter_prueba), "ZIVUDER0PRUEBA0KZV"},
                       CancelCase{"Zivuder-Prueba-KZV", entry_of(&counter_prueba), "zivuder-prueba-kzv"}));
 
+// Cancelled while it runs, and called again meanwhile: the second call starts
+// from the initial values in storage of its own, and the first run keeps its
+// storage until it returns (101: its own run and mark intact, the inner run
+// the first of a fresh instance).
+class CancelledWhileRunning : public rt::Program {
+public:
+    int32_t run(char* area) override {
+        ++runs_;
+        mark_ = area[0];
+        if (area[0] != 'o') return runs_;
+        rt::cancel("Zivuder-Reentra-KZV");
+        char inner[1] = {'i'};
+        const int32_t inner_value = rt::call("Zivuder-Reentra-KZV", {inner});
+        return (runs_ == 1 && mark_ == 'o' ? 100 : 0) + inner_value;
+    }
+
+private:
+    int runs_ = 0;
+    char mark_ = ' ';
+};
+extern "C" int32_t reentra(void* area) { return rt::enter_program<CancelledWhileRunning>("Zivuder-Reentra-KZV", area); }
+
+TEST_F(CancelTest, CancelWhileRunningTakesEffectWhenTheRunReturns) {
+    rt::register_program("Zivuder-Reentra-KZV", entry_of(&reentra));
+    char outer[1] = {'o'};
+    EXPECT_EQ(rt::call("Zivuder-Reentra-KZV", {outer}), 101);
+    char plain[1] = {'p'};
+    EXPECT_EQ(rt::call("Zivuder-Reentra-KZV", {plain}), 2);  // the inner call's instance
+    rt::cancel("Zivuder-Reentra-KZV");
+    EXPECT_EQ(rt::call("Zivuder-Reentra-KZV", {plain}), 1);
+}
+
 TEST_F(CancelTest, ModuleIsToldOfCancelsOfItsRoutines) {
     rt::load_library("ZivTestMod.dll");
     rt::cancel("mixedcaseroutine");

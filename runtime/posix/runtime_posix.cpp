@@ -2,10 +2,15 @@
 // names, stdio for line-sequential files, localtime_r for the clock.
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -141,13 +146,45 @@ bool file_exists(const std::string& path, std::uint64_t* size) {
     return true;
 }
 
-File open_output(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
-bool write(File file, const char* data, std::size_t length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length;
+// A file is its descriptor, one up so that descriptor 0 is not a null handle.
+File open_output(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : reinterpret_cast<File>(static_cast<std::intptr_t>(fd) + 1);
 }
 
-bool close(File file) { return std::fclose(static_cast<std::FILE*>(file)) == 0; }
+namespace {
+int descriptor(File file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file) - 1); }
+}  // namespace
+
+bool write_record(File file, const char* data, std::size_t length, std::string_view end) {
+    iovec pieces[2] = {{const_cast<char*>(data), length}, {const_cast<char*>(end.data()), end.size()}};
+    iovec* next = pieces;
+    int left = 2;
+    while (left > 0) {
+        const ssize_t written = ::writev(descriptor(file), next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        auto done = static_cast<std::size_t>(written);
+        while (left > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+bool close(File file, std::uint64_t length) {
+    const int fd = descriptor(file);
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && static_cast<std::uint64_t>(st.st_size) != length) ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    return ::close(fd) == 0 && ok;
+}
 
 std::string_view line_end() { return "\n"; }
 

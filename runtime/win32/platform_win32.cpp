@@ -129,24 +129,43 @@ bool file_exists(const std::string& path, std::uint64_t* size) {
     return true;
 }
 
+// Opened where it stands (OPEN_ALWAYS) and written over from its start: a
+// replaced file would cost a write-back at its close.
 File open_output(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-bool write(File file, const char* data, std::size_t length) {
+namespace {
+bool write_all(HANDLE file, const char* data, std::size_t length) {
     while (length > 0) {
         DWORD chunk = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
         DWORD written = 0;
-        if (!WriteFile(static_cast<HANDLE>(file), data, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
         data += written;
         length -= written;
     }
     return true;
 }
+}  // namespace
 
-bool close(File file) { return CloseHandle(static_cast<HANDLE>(file)) != 0; }
+bool write_record(File file, const char* data, std::size_t length, std::string_view end) {
+    const auto handle = static_cast<HANDLE>(file);
+    return write_all(handle, data, length) && write_all(handle, end.data(), end.size());
+}
+
+bool close(File file, std::uint64_t length) {
+    const auto handle = static_cast<HANDLE>(file);
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(handle, &size) != 0;
+    if (ok && static_cast<std::uint64_t>(size.QuadPart) != length) {
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(length);
+        ok = SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(handle) != 0;
+    }
+    return CloseHandle(handle) != 0 && ok;
+}
 
 std::string_view line_end() { return "\r\n"; }
 
