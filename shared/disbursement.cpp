@@ -272,6 +272,9 @@ bool PostingTransaction::begin(SuiteCalls& calls) {
 }
 
 bool PostingTransaction::close(SuiteCalls& calls, bool request_succeeded, Journal& journal) {
+    const Bytes h = journal.header();
+    if (!request_succeeded && is_operation_number(h.text(journal::operation_number)))
+        h.put(journal::operation_number, "000000");
     if (!begun) return true;
     const Closing closing = bracket.finish(calls.common(), calls.status_block(), calls, !request_succeeded);
     if (!undone(closing)) return true;

@@ -162,9 +162,11 @@ struct PostingTransaction {
     // False when the begin failed: nothing may be posted then.
     bool begin(SuiteCalls& calls);
     // Ends the transaction of a request that succeeded, aborts it otherwise.
-    // `journal`'s operation number goes back to "000000" when the posting did
-    // not survive, so that no reversal ever names it; false then for a
-    // request that succeeded, which must not answer success.
+    // `journal`'s operation number goes back to "000000" when the request
+    // failed (a refused reversal's header is still that of the disbursement
+    // it found) or its posting did not survive, so that no reversal ever
+    // names it; false then for a request that succeeded, which must not
+    // answer success.
     bool close(SuiteCalls& calls, bool request_succeeded, Journal& journal);
 };
 

@@ -206,13 +206,18 @@ void PostingProgram::final_paragraph() {
 // the suite error flag "0", so a refused request never keeps its posting; and
 // a request whose posting did not survive (the end failed and the abort
 // followed, or the suite's error flag made it an abort after a complete
-// posting) is answered with the begin-failure code, never "0000", and its
-// answer record carries no operation number, so that a reversal never finds it.
+// posting) is answered with the begin-failure code, never "0000". The answer
+// record of a request not answered "0000" carries no operation number, so
+// that a reversal never finds it: not the undone posting's, and not that of
+// the operation a refused reversal found, which a reversal naming the refused
+// one would otherwise undo.
 void PostingProgram::close_transaction() {
     const bool succeeded = area().is(request::result_code, "0000");
     const Closing closing = bracket_.finish(common_, sb_, calls_, posting_called_ && !succeeded);
     if (closing == Closing::end_failed || (closing == Closing::aborted && succeeded)) refuse(rules_.begin_failure);
-    if (undone(closing) && posting_called_) journal_.header().put(journal::operation_number, "000000");
+    const Bytes h = journal_.header();
+    if (!area().is(request::result_code, "0000") && is_operation_number(h.text(journal::operation_number)))
+        h.put(journal::operation_number, "000000");
 }
 
 // ---- processing: the posting's 18 steps ---------------------------------------------

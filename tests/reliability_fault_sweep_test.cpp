@@ -25,7 +25,7 @@ struct SweepCase {
     std::string operation;
     std::string name;
     PlannedFault fault;
-    bool answer_insert = false;  // the faulted call is the insert of the answer journal record
+    bool answer_insert = false;  // the faulted call is an insert of the answer journal record
     Area reference_answer;
     int32_t reference_value = 0;
 };
@@ -63,9 +63,14 @@ std::vector<SweepCase> sweep_cases() {
         std::vector<suite::CallEntry> log;
         for (const auto& e : suite::Suite::get().log())
             if (e.routine != "cancel") log.push_back(e);
-        std::size_t last_insert = log.size();
+        // The answer record's inserts: the last run of journal inserts (a
+        // duplicate key is inserted again under the next sequence).
+        const auto journal_insert = [&](std::size_t i) {
+            return log[i].routine == "OPERA84" && log[i].access == "00002";
+        };
+        std::size_t answer_inserts = log.size();
         for (std::size_t i = 0; i < log.size(); ++i)
-            if (log[i].routine == "OPERA84" && log[i].access == "00002") last_insert = i;
+            if (journal_insert(i)) answer_inserts = i > 0 && journal_insert(i - 1) ? answer_inserts : i;
 
         for (std::size_t i = 0; i < log.size(); ++i) {
             const suite::CallEntry& e = log[i];
@@ -95,7 +100,7 @@ std::vector<SweepCase> sweep_cases() {
                 c.name =
                     identifier(std::string(op.name) + "_" + number + "_" + e.routine + "_" + e.access + "_" + kind);
                 c.fault = fault;
-                c.answer_insert = i == last_insert;
+                c.answer_insert = i >= answer_inserts && journal_insert(i);
                 c.reference_answer = answer;
                 c.reference_value = value;
                 cases.push_back(std::move(c));
@@ -142,6 +147,22 @@ TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
                                   next.substr(op.result_code.offset, op.result_code.length) + "\" unlike a fresh one"});
 
     EXPECT_TRUE(violations.empty()) << reliability::describe(violations);
+}
+
+// What the sweep departs from: every story answers "0000" on a fresh story,
+// keeps every rule, and answers alike a second time from the same start.
+TEST_F(FaultSweepTest, EveryStoryAnswersSuccessAndKeepsEveryRule) {
+    for (const OperationSpec& op : reliability::operations()) {
+        reliability::seed_story(op);
+        const reliability::Observation o = reliability::run(op, op.request());
+        EXPECT_EQ(o.answer.substr(op.result_code.offset, op.result_code.length), "0000") << op.name;
+        EXPECT_TRUE(reliability::judge(op, o).empty())
+            << op.name << ": " << reliability::describe(reliability::judge(op, o));
+        reliability::seed_story(op);
+        Area again = op.request();
+        op.entry(again.data());
+        EXPECT_EQ(again, o.answer) << op.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySuiteCall, FaultSweepTest, ::testing::ValuesIn(sweep_cases()),

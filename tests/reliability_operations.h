@@ -10,10 +10,15 @@
 //     of codes), which the fuzz targets mutate;
 //   - counts: suite values that size a table the program reads, with the
 //     table's length, which the fuzz targets push beyond it;
-//   - seed: the suite data of its success story (the demo data serves);
-//   - posts: whether its "0000" answer carries a posting (one new operation
-//     number), and check_posting for what else its posting must show.
-// Its fuzz target follows from a seed corpus directory fuzz/corpus/<name>.
+//   - seed: the suite data of its success story (the demo data serves); a
+//     reversal's seed makes, through the library, the operation it undoes;
+//   - posting: for an operation whose "0000" answer carries a posting (one new
+//     operation number), the suite file its posting writes records to and the
+//     fields of those records that carry the number, and check_posting for
+//     what else its posting must show.
+// A row is named after its exported operation; a second story of the same
+// operation carries a suffix ("RegistrarExtorno-Cancel"). Its fuzz target
+// follows from a seed corpus directory fuzz/corpus/<name>.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +60,16 @@ struct SuiteCount {
     std::size_t table_length;
 };
 
+struct Observation;
+
+// Where a posting shows: the records it adds to or changes in `file` each
+// carry its operation number in one of `number_fields`, and there is one at
+// least. Empty for an operation that posts nothing.
+struct PostingRecords {
+    std::string_view file;
+    std::vector<Field> number_fields;
+};
+
 struct OperationSpec {
     const char* name;
     Entry entry;
@@ -63,10 +78,12 @@ struct OperationSpec {
     std::vector<RequestField> fields;
     std::vector<SuiteCount> counts;
     void (*seed)(suite::Suite& suite);
-    bool posts;
+    PostingRecords posting;
     // What the one posting of a "0000" answer must show besides its operation
-    // number; empty when it does, else what is wrong.
-    std::string (*check_posting)(const Area& request, suite::Suite& suite) = nullptr;
+    // number and its records; empty when it does, else what is wrong.
+    std::string (*check_posting)(const Observation& o, suite::Suite& suite) = nullptr;
+
+    bool posts() const { return !posting.file.empty(); }
 };
 
 const std::vector<OperationSpec>& operations();
@@ -97,13 +114,13 @@ struct Observation {
     std::optional<std::string> standard_error;  // when the caller captured it
     StoreState before, after;
     bool transaction_open = false;
-    bool aborted = false;         // TRANSAC was asked to abort
-    bool abort_failed = false;    // and did not
-    bool posting_called = false;  // OCRER111 ran
+    bool aborted = false;       // TRANSAC was asked to abort
+    bool abort_failed = false;  // and did not
     bool answer_record_expected = true;
 };
 
-// Calls the operation through its exported entry on a copy of `request`.
+// Calls the operation through its exported entry on a copy of `request`, with
+// the suite's call log kept for the call (the judgement reads it).
 Observation run(const OperationSpec& op, const Area& request, bool answer_record_expected = true);
 
 enum class Rule {
