@@ -2,7 +2,7 @@
 //
 // BM_LongUse runs 100,000 operations in one process (the built operations as
 // told and under faults, round after round on a fresh story, as the long-use
-// test does) and reports resident memory after the first 10,000 (warm-up) and
+// test does) and reports resident memory after the first 20,000 (warm-up) and
 // at the end, and whether every round answered as the first.
 // BM_OperationLock is the process-wide lock of the exported operations, taken
 // and released with nothing to wait for; compare with BM_RegistrarPago.
@@ -34,7 +34,7 @@ void BM_LongUse(benchmark::State& state) {
         ::dup2(::fileno(null), 2);
         std::fclose(null);
     }
-    constexpr std::size_t kOperations = 100'000, kWarmUp = 10'000;
+    constexpr std::size_t kOperations = 100'000, kWarmUp = 20'000;
     for (auto _ : state) {
         const std::vector<std::string> first = reliability::long_use_round();
         std::size_t done = first.size(), differing = 0, warm = 0;

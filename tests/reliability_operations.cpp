@@ -38,9 +38,6 @@ constexpr std::string_view kOperationNumbers = "operation_numbers";  // the suit
 constexpr Field kCounterCompany{0, 4};
 constexpr Field kCounterNumber{4, 6};
 
-// The stories' business day, after the demo loans' execution dates; the
-// clock reads it too, so that a reversal finds what was journaled that day.
-constexpr std::string_view kStoryDate = "20261226";
 constexpr std::string_view kStoryTime = "10203040";
 
 Area blank_area() { return Area(kAreaSize, ' '); }
@@ -363,77 +360,76 @@ const PostingRecords kDisbursements{suite::disbursements::file,
 }  // namespace
 
 const std::vector<OperationSpec>& operations() {
+    const Identifiers family{request::operation_identifier, request::reversed_operation_identifier};
+    const Identifiers disbursement{disbursement::operation_identifier, disbursement::reversed_identifier};
     static const std::vector<OperationSpec> all = {
-        {"Consultar",
-         &Consultar,
-         inquiry::result_code,
-         &inquiry_request,
-         inquiry_fields(),
-         {{suite::installments::count_value.data(), 5, 1200}},
-         &seed_demo_story,
-         {}},
-        {"RegistrarPago",
-         &RegistrarPago,
-         request::result_code,
-         &payment_request,
-         payment_fields(),
-         {},
-         &seed_demo_story,
-         kMovements,
-         &check_family_posting},
-        {"RegistrarCancel",
-         &RegistrarCancel,
-         request::result_code,
-         &cancellation_request,
-         cancellation_fields(),
-         {},
-         &seed_demo_story,
-         kMovements,
-         &check_family_posting},
-        {"RegistrarExtorno",
-         &RegistrarExtorno,
-         request::result_code,
-         &payment_reversal_request,
-         payment_fields(),
-         {},
-         &seed_paid,
-         kMovements,
-         &check_family_reversal},
-        {"RegistrarExtorno-Cancel",
-         &RegistrarExtorno,
-         request::result_code,
-         &cancellation_reversal_request,
-         cancellation_fields(),
-         {},
-         &seed_cancelled,
-         kMovements,
-         &check_family_reversal},
-        {"ConsultarDesembolso",
-         &ConsultarDesembolso,
-         disbursement::return_code,
-         &disbursement_inquiry_request,
-         disbursement_fields(),
-         {},
-         &seed_demo_story,
-         {}},
-        {"RegistrarDesembolso",
-         &RegistrarDesembolso,
-         disbursement::return_code,
-         &disbursement_registration_request,
-         disbursement_fields(),
-         {},
-         &seed_demo_story,
-         kDisbursements,
-         &check_disbursement},
-        {"RegistrarExtornoDesembolso",
-         &RegistrarExtornoDesembolso,
-         disbursement::return_code,
-         &disbursement_reversal_request,
-         disbursement_fields(),
-         {},
-         &seed_disbursed,
-         kDisbursements,
-         &check_disbursement_reversal},
+        {.name = "Consultar",
+         .entry = &Consultar,
+         .result_code = inquiry::result_code,
+         .request = &inquiry_request,
+         .fields = inquiry_fields(),
+         .counts = {{suite::installments::count_value.data(), 5, 1200}},
+         .seed = &seed_demo_story},
+        {.name = "RegistrarPago",
+         .entry = &RegistrarPago,
+         .result_code = request::result_code,
+         .request = &payment_request,
+         .fields = payment_fields(),
+         .seed = &seed_demo_story,
+         .posting = kMovements,
+         .check_posting = &check_family_posting,
+         .identifiers = family},
+        {.name = "RegistrarCancel",
+         .entry = &RegistrarCancel,
+         .result_code = request::result_code,
+         .request = &cancellation_request,
+         .fields = cancellation_fields(),
+         .seed = &seed_demo_story,
+         .posting = kMovements,
+         .check_posting = &check_family_posting,
+         .identifiers = family},
+        {.name = "RegistrarExtorno",
+         .entry = &RegistrarExtorno,
+         .result_code = request::result_code,
+         .request = &payment_reversal_request,
+         .fields = payment_fields(),
+         .seed = &seed_paid,
+         .posting = kMovements,
+         .check_posting = &check_family_reversal,
+         .identifiers = family},
+        {.name = "RegistrarExtorno-Cancel",
+         .entry = &RegistrarExtorno,
+         .result_code = request::result_code,
+         .request = &cancellation_reversal_request,
+         .fields = cancellation_fields(),
+         .seed = &seed_cancelled,
+         .posting = kMovements,
+         .check_posting = &check_family_reversal,
+         .identifiers = family},
+        {.name = "ConsultarDesembolso",
+         .entry = &ConsultarDesembolso,
+         .result_code = disbursement::return_code,
+         .request = &disbursement_inquiry_request,
+         .fields = disbursement_fields(),
+         .seed = &seed_demo_story},
+        {.name = "RegistrarDesembolso",
+         .entry = &RegistrarDesembolso,
+         .result_code = disbursement::return_code,
+         .request = &disbursement_registration_request,
+         .fields = disbursement_fields(),
+         .seed = &seed_demo_story,
+         .posting = kDisbursements,
+         .check_posting = &check_disbursement,
+         .identifiers = disbursement},
+        {.name = "RegistrarExtornoDesembolso",
+         .entry = &RegistrarExtornoDesembolso,
+         .result_code = disbursement::return_code,
+         .request = &disbursement_reversal_request,
+         .fields = disbursement_fields(),
+         .seed = &seed_disbursed,
+         .posting = kDisbursements,
+         .check_posting = &check_disbursement_reversal,
+         .identifiers = disbursement},
     };
     return all;
 }
@@ -446,14 +442,22 @@ const OperationSpec& operation(std::string_view name) {
 
 // The story starts with an empty call log: what its seed did through the
 // library is not the operation's.
-void seed_story(const OperationSpec& op) {
+void seed_story(const OperationSpec& op, std::unique_ptr<suite::Store> store) {
     suite::Suite& s = suite::Suite::get();
-    s.use_store(suite::open_memory_store());
+    s.use_store(store ? std::move(store) : suite::open_memory_store());
     s.settings() = suite::Settings{};
     s.reset_test_state();
     rt::testing::set_clock(kStoryDate, kStoryTime);
     op.seed(s);
     s.clear_log();
+}
+
+Area request_named(const OperationSpec& op, std::string_view own, std::string_view reversed) {
+    Area a = op.request();
+    const Bytes r = view(a);
+    if (op.identifiers.own.length > 0) r.put(op.identifiers.own, own);
+    if (op.identifiers.reversed.length > 0 && !reversed.empty()) r.put(op.identifiers.reversed, reversed);
+    return a;
 }
 
 // ---- what the suite holds ----

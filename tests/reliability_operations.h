@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,18 +71,26 @@ struct PostingRecords {
     std::vector<Field> number_fields;
 };
 
+// Where a request names itself (the identifier a reversal finds it by) and,
+// for a reversal, the operation it undoes.
+struct Identifiers {
+    Field own;
+    Field reversed;
+};
+
 struct OperationSpec {
     const char* name;
     Entry entry;
     Field result_code;
     Area (*request)();
     std::vector<RequestField> fields;
-    std::vector<SuiteCount> counts;
+    std::vector<SuiteCount> counts = {};
     void (*seed)(suite::Suite& suite);
-    PostingRecords posting;
+    PostingRecords posting = {};
     // What the one posting of a "0000" answer must show besides its operation
     // number and its records; empty when it does, else what is wrong.
     std::string (*check_posting)(const Observation& o, suite::Suite& suite) = nullptr;
+    Identifiers identifiers = {};
 
     bool posts() const { return !posting.file.empty(); }
 };
@@ -89,8 +98,18 @@ struct OperationSpec {
 const std::vector<OperationSpec>& operations();
 const OperationSpec& operation(std::string_view name);  // throws std::out_of_range
 
-// A fresh in-memory store holding the operation's success story.
-void seed_story(const OperationSpec& op);
+// The stories' business day, after the demo loans' execution dates. A
+// story's clock reads it too, so that a reversal finds what was journaled
+// that day.
+inline constexpr std::string_view kStoryDate = "20261226";
+
+// A fresh store (in memory unless given) holding the operation's success
+// story, the clock on the story's day; the call log empty.
+void seed_story(const OperationSpec& op, std::unique_ptr<suite::Store> store = nullptr);
+
+// The operation's request naming itself `own` and, for a reversal, undoing
+// the operation named `reversed`: identifiers of 8 digits.
+Area request_named(const OperationSpec& op, std::string_view own, std::string_view reversed = {});
 
 // ---- what the suite holds -------------------------------------------------------------
 
