@@ -114,12 +114,15 @@ std::vector<SweepCase> sweep_cases() {
     return cases;
 }
 
+// Each case checks that the next request answers as on a fresh process, so
+// what a case leaves in the runtime shows in its own verdict.
 class FaultSweepTest : public testing::SuiteTest, public ::testing::WithParamInterface<SweepCase> {
 protected:
     void SetUp() override {
         SuiteTest::SetUp();
         std::filesystem::create_directories(host("c:\\vorn\\sistemas\\log"));
     }
+    bool resets_runtime() const override { return false; }
 };
 
 TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
