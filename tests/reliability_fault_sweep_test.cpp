@@ -189,11 +189,27 @@ Area inquiry_by_document_past_the_client() {
     return a;
 }
 
+// A reversal of an identifier nothing carries: the search reads on past the
+// records of the loan's day.
+Area payment_reversal_of_nothing() {
+    return reliability::request_named(reliability::operation("RegistrarExtorno"), "00004714", "00009999");
+}
+Area disbursement_reversal_of_nothing() {
+    return reliability::request_named(reliability::operation("RegistrarExtornoDesembolso"), "20000002", "29999999");
+}
+Area cancellation() { return reliability::operation("RegistrarCancel").request(); }
+Area inquiry() { return reliability::operation("Consultar").request(); }
+
 class EndlessScanTest : public FaultSweepTest {};
 
 TEST_F(EndlessScanTest, ScansEndWhenTheSuiteNeverMovesOn) {
     const EndlessScan scans[] = {
         {"InquiryDocumentScan", "Consultar", "OCLIA01", &inquiry_by_document_past_the_client, "0003"},
+        {"InquiryLoanScan", "Consultar", "OCREA38", &inquiry, "0004"},
+        {"PaymentReversalJournalSearch", "RegistrarExtorno", "OPERA84", &payment_reversal_of_nothing, "0011"},
+        {"DisbursementReversalJournalSearch", "RegistrarExtornoDesembolso", "OPERA84",
+         &disbursement_reversal_of_nothing, "0011"},
+        {"CancellationMovementScan", "RegistrarCancel", "OCREA58", &cancellation, "0000"},
     };
     for (const EndlessScan& s : scans) {
         const OperationSpec& op = reliability::operation(s.operation);
