@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "shared/disbursement_area.h"
 #include "shared/numbers.h"
 #include "suite/files.h"
 #include "suite/installments.h"
@@ -130,17 +129,19 @@ const ThreadStory kStories[kThreads] = {
 constexpr int kRounds = 20;
 
 // The request of `op` for the story's loan, named `own`, undoing `reversed`.
+// The loan is named by the last 12 characters (its credit number) of the
+// payment reference or, for a disbursement, of the search key; the
+// installment inquiry names the client by the last 8 of its search key.
 Area story_request(const reliability::OperationSpec& op, const ThreadStory& story, const std::string& own,
                    const std::string& reversed) {
     Area a = reliability::request_named(op, own, reversed);
     const Bytes r(a.data(), a.size());
+    const bool by_client = std::string_view(op.name) == "Consultar";
     for (const reliability::RequestField& f : op.fields) {
         const std::string_view name = f.name;
-        if (name == "payment reference") r.put(Field{f.field.end() - 12, 12}, story.credit);
-        if (name == "search key" && op.result_code.offset == disbursement::return_code.offset)
-            r.put(Field{f.field.end() - 12, 12}, story.credit);
-        if (name == "search key" && op.result_code.offset != disbursement::return_code.offset)
-            r.put(Field{f.field.end() - 8, 8}, story.client);
+        const auto last = [&](std::size_t n) { return Field{f.field.end() - n, n}; };
+        if (name == "payment reference" || (name == "search key" && !by_client)) r.put(last(12), story.credit);
+        if (name == "search key" && by_client) r.put(last(8), story.client);
         if (name == "currency indicator") r.put(f.field, story.currency_indicator);
     }
     return a;
