@@ -1,9 +1,9 @@
 // Long use and the price of one request at a time.
 //
-// BM_LongUse runs 100,000 operations in one process (the built operations as
-// told and under faults, round after round on a fresh story, as the long-use
-// test does) and reports resident memory after the first 20,000 (warm-up) and
-// at the end, and whether every round answered as the first.
+// BM_LongUse runs 100,000 operations in one process (the stories of the seven
+// operations as told and under faults, round after round on a fresh story, as
+// the long-use test does) and reports resident memory after the first 20,000
+// (warm-up) and at the end, and whether every round answered as the first.
 // BM_OperationLock is the process-wide lock of the exported operations, taken
 // and released with nothing to wait for; compare with BM_RegistrarPago.
 #include <benchmark/benchmark.h>
