@@ -209,9 +209,9 @@ std::vector<Violation> run_fuzz_case(const OperationSpec& op, const FuzzCase& c)
 
 // ---- long use -----------------------------------------------------------------------------
 
-// A fixed mix of requests and faults over the stories on a fresh
-// story: every operation once as told, then again under faults. Returns the
-// answers (area and value) in order; the same on every call.
+// A fixed mix of requests and faults, each on a fresh story: every story's
+// operation once as told, then once under each fault. Returns the answers
+// (area and value) in order; the same on every call.
 std::vector<std::string> long_use_round();
 std::size_t long_use_round_size();
 
