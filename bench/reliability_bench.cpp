@@ -26,7 +26,6 @@ void BM_LongUse(benchmark::State& state) {
     const auto root = std::filesystem::temp_directory_path() / ("zivuder-long-use-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
     zivuder::rt::set_drive_root(root.string());
-    zivuder::rt::testing::set_clock("20240315", "10203040");
     // The faults' platform errors would fill the report.
     std::fflush(stderr);
     const int saved_stderr = ::dup(2);

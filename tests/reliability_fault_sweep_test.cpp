@@ -43,14 +43,13 @@ std::string identifier(std::string s) {
     return s;
 }
 
-// Runs each success story once, on a drive root and clock of its own, and
+// Runs each success story once, on a drive root of its own, and
 // makes one case per fault of each call it made.
 std::vector<SweepCase> sweep_cases() {
     const auto root =
         std::filesystem::temp_directory_path() / ("zivuder-sweep-cases-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
     rt::set_drive_root(root.string());
-    rt::testing::set_clock("20240315", "10203040");
 #if defined(_WIN32)
     rt::load_library("vornsuite.dll");
 #endif
