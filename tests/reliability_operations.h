@@ -1,5 +1,5 @@
 // What the reliability checks (the fault sweep, the fuzz targets, crash
-// atomicity, concurrent callers, long use) know of each built operation, and
+// atomicity, concurrent callers, long use) know of each operation, and
 // the rules every operation keeps whatever the suite does, judged through the
 // stand-in suite.
 //
@@ -15,7 +15,10 @@
 //   - posting: for an operation whose "0000" answer carries a posting (one new
 //     operation number), the suite file its posting writes records to and the
 //     fields of those records that carry the number, and check_posting for
-//     what else its posting must show.
+//     what else its posting must show;
+//   - identifiers: where its request names itself and, for a reversal, the
+//     operation it undoes (the crash and concurrency tests name each request
+//     afresh).
 // A row is named after its exported operation; a second story of the same
 // operation carries a suffix ("RegistrarExtorno-Cancel"). Its fuzz target
 // follows from a seed corpus directory fuzz/corpus/<name>.
