@@ -1,9 +1,9 @@
 // Long use and the price of one request at a time.
 //
-// BM_LongUse runs 100,000 operations in one process (the built operations as
-// told and under faults, round after round on a fresh story, as the long-use
-// test does) and reports resident memory after the first 10,000 (warm-up) and
-// at the end, and whether every round answered as the first.
+// BM_LongUse runs 100,000 operations in one process (the stories of the seven
+// operations as told and under faults, round after round on a fresh story, as
+// the long-use test does) and reports resident memory after the first 20,000
+// (warm-up) and at the end, and whether every round answered as the first.
 // BM_OperationLock is the process-wide lock of the exported operations, taken
 // and released with nothing to wait for; compare with BM_RegistrarPago.
 #include <benchmark/benchmark.h>
@@ -26,7 +26,6 @@ void BM_LongUse(benchmark::State& state) {
     const auto root = std::filesystem::temp_directory_path() / ("zivuder-long-use-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
     zivuder::rt::set_drive_root(root.string());
-    zivuder::rt::testing::set_clock("20240315", "10203040");
     // The faults' platform errors would fill the report.
     std::fflush(stderr);
     const int saved_stderr = ::dup(2);
@@ -34,7 +33,7 @@ void BM_LongUse(benchmark::State& state) {
         ::dup2(::fileno(null), 2);
         std::fclose(null);
     }
-    constexpr std::size_t kOperations = 100'000, kWarmUp = 10'000;
+    constexpr std::size_t kOperations = 100'000, kWarmUp = 20'000;
     for (auto _ : state) {
         const std::vector<std::string> first = reliability::long_use_round();
         std::size_t done = first.size(), differing = 0, warm = 0;

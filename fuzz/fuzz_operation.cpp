@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
     std::atexit(remove_root);
     rt::set_drive_root(root.string());
-    rt::testing::set_clock("20240315", "10203040");
     fuzzed = &zivuder::reliability::operation(ZIVUDER_FUZZ_OPERATION);
     // The judgement reads what the suite kept of each call, as the tests do.
     zivuder::suite::Suite::get().keep_log(true);

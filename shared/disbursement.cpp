@@ -286,8 +286,8 @@ bool PostingTransaction::begin(SuiteCalls& calls) {
 }
 
 bool PostingTransaction::close(SuiteCalls& calls, bool request_succeeded, Journal& journal) {
-    if (!begun) return true;
-    const Closing closing = bracket.finish(calls.common(), calls.status_block(), calls, !request_succeeded);
+    const Closing closing =
+        begun ? bracket.finish(calls.common(), calls.status_block(), calls, !request_succeeded) : Closing::none;
     // The answer record of a request answered with a failure names no
     // operation: no later reversal may undo through it what it did not do.
     const Bytes h = journal.header();

@@ -371,6 +371,28 @@ TEST_F(DisbursementReversalTest, AFoundDisbursementThatFailedAnswersItsOwnCode) 
     EXPECT_TRUE(transactions().empty());
 }
 
+// Refused after the search found the disbursement: the answer record names
+// no operation, neither the disbursement found nor one of its own.
+TEST_F(DisbursementReversalTest, ARefusedReversalJournalsNoOperationNumber) {
+    const std::pair<const char*, Arrange> refusals[] = {
+        {"0003", status_of("TRANSAC", "0000037", "01419")},
+        {"0005", [](DisbursementReversalTest&, std::string&) { DisbursementTest::plain_fault("OCREA03", '1', ""); }},
+    };
+    std::size_t nth = 0;
+    for (const auto& [code, arrange] : refusals) {
+        SCOPED_TRACE(code);
+        std::string area = reversal_request();
+        arrange(*this, area);
+        call_program(kReversal, area);
+        EXPECT_EQ(return_code(area), code);
+        const std::string answer = answer_record(journal(), ++nth);
+        EXPECT_EQ(answer.substr(journal::image.offset + 44, 8), kIdentifier);  // found: the registration's image
+        EXPECT_EQ(answer.substr(journal::operation_number.offset, 6), "000000");
+        EXPECT_FALSE(called("OCRER714"));
+        the_suite().reset_test_state();
+    }
+}
+
 constexpr std::string_view kToday = DisbursementTest::kProcessDate;
 
 // Each case adds journal records of its own around the registration's and

@@ -69,12 +69,17 @@ protected:
     // False for tests of name resolution that must see no suite routine
     // unless they load it (Win32 only; POSIX reaches the suite last anyway).
     virtual bool reaches_suite() const { return true; }
+    // False for tests run by the thousand that keep the runtime's loaded
+    // modules, and what it knows to be missing, from one test to the next, as
+    // a channel's process does: the first operation after a reset searches
+    // for every module library again.
+    virtual bool resets_runtime() const { return true; }
 
     void TearDown() override {
         rt::testing::clear_stand_ins();
         rt::testing::clear_hidden_names();
         rt::testing::clear_clock();
-        rt::testing::reset();
+        if (resets_runtime()) rt::testing::reset();
         std::filesystem::remove_all(root_);
         clear_drive_c();
     }

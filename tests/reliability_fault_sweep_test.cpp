@@ -25,7 +25,7 @@ struct SweepCase {
     std::string operation;
     std::string name;
     PlannedFault fault;
-    bool answer_insert = false;  // the faulted call is the insert of the answer journal record
+    bool answer_insert = false;  // the faulted call is an insert of the answer journal record
     Area reference_answer;
     int32_t reference_value = 0;
 };
@@ -43,14 +43,13 @@ std::string identifier(std::string s) {
     return s;
 }
 
-// Runs each success story once, on a drive root and clock of its own, and
+// Runs each success story once, on a drive root of its own, and
 // makes one case per fault of each call it made.
 std::vector<SweepCase> sweep_cases() {
     const auto root =
         std::filesystem::temp_directory_path() / ("zivuder-sweep-cases-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root / "c" / "vorn" / "sistemas" / "log");
     rt::set_drive_root(root.string());
-    rt::testing::set_clock("20240315", "10203040");
 #if defined(_WIN32)
     rt::load_library("vornsuite.dll");
 #endif
@@ -63,9 +62,14 @@ std::vector<SweepCase> sweep_cases() {
         std::vector<suite::CallEntry> log;
         for (const auto& e : suite::Suite::get().log())
             if (e.routine != "cancel") log.push_back(e);
-        std::size_t last_insert = log.size();
+        // The answer record's inserts: the last run of journal inserts (a
+        // duplicate key is inserted again under the next sequence).
+        const auto journal_insert = [&](std::size_t i) {
+            return log[i].routine == "OPERA84" && log[i].access == "00002";
+        };
+        std::size_t answer_inserts = log.size();
         for (std::size_t i = 0; i < log.size(); ++i)
-            if (log[i].routine == "OPERA84" && log[i].access == "00002") last_insert = i;
+            if (journal_insert(i)) answer_inserts = i > 0 && journal_insert(i - 1) ? answer_inserts : i;
 
         for (std::size_t i = 0; i < log.size(); ++i) {
             const suite::CallEntry& e = log[i];
@@ -95,7 +99,7 @@ std::vector<SweepCase> sweep_cases() {
                 c.name =
                     identifier(std::string(op.name) + "_" + number + "_" + e.routine + "_" + e.access + "_" + kind);
                 c.fault = fault;
-                c.answer_insert = i == last_insert;
+                c.answer_insert = i >= answer_inserts && journal_insert(i);
                 c.reference_answer = answer;
                 c.reference_value = value;
                 cases.push_back(std::move(c));
@@ -109,12 +113,15 @@ std::vector<SweepCase> sweep_cases() {
     return cases;
 }
 
+// Each case checks that the next request answers as on a fresh process, so
+// what a case leaves in the runtime shows in its own verdict.
 class FaultSweepTest : public testing::SuiteTest, public ::testing::WithParamInterface<SweepCase> {
 protected:
     void SetUp() override {
         SuiteTest::SetUp();
         std::filesystem::create_directories(host("c:\\vorn\\sistemas\\log"));
     }
+    bool resets_runtime() const override { return false; }
 };
 
 TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
@@ -144,6 +151,22 @@ TEST_P(FaultSweepTest, RulesHoldAndTheNextRequestAnswersAsFresh) {
     EXPECT_TRUE(violations.empty()) << reliability::describe(violations);
 }
 
+// What the sweep departs from: every story answers "0000" on a fresh story,
+// keeps every rule, and answers alike a second time from the same start.
+TEST_F(FaultSweepTest, EveryStoryAnswersSuccessAndKeepsEveryRule) {
+    for (const OperationSpec& op : reliability::operations()) {
+        reliability::seed_story(op);
+        const reliability::Observation o = reliability::run(op, op.request());
+        EXPECT_EQ(o.answer.substr(op.result_code.offset, op.result_code.length), "0000") << op.name;
+        EXPECT_TRUE(reliability::judge(op, o).empty())
+            << op.name << ": " << reliability::describe(reliability::judge(op, o));
+        reliability::seed_story(op);
+        Area again = op.request();
+        op.entry(again.data());
+        EXPECT_EQ(again, o.answer) << op.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySuiteCall, FaultSweepTest, ::testing::ValuesIn(sweep_cases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -165,11 +188,27 @@ Area inquiry_by_document_past_the_client() {
     return a;
 }
 
+// A reversal of an identifier nothing carries: the search reads on past the
+// records of the loan's day.
+Area payment_reversal_of_nothing() {
+    return reliability::request_named(reliability::operation("RegistrarExtorno"), "00004714", "00009999");
+}
+Area disbursement_reversal_of_nothing() {
+    return reliability::request_named(reliability::operation("RegistrarExtornoDesembolso"), "20000002", "29999999");
+}
+Area cancellation() { return reliability::operation("RegistrarCancel").request(); }
+Area inquiry() { return reliability::operation("Consultar").request(); }
+
 class EndlessScanTest : public FaultSweepTest {};
 
 TEST_F(EndlessScanTest, ScansEndWhenTheSuiteNeverMovesOn) {
     const EndlessScan scans[] = {
         {"InquiryDocumentScan", "Consultar", "OCLIA01", &inquiry_by_document_past_the_client, "0003"},
+        {"InquiryLoanScan", "Consultar", "OCREA38", &inquiry, "0004"},
+        {"PaymentReversalJournalSearch", "RegistrarExtorno", "OPERA84", &payment_reversal_of_nothing, "0011"},
+        {"DisbursementReversalJournalSearch", "RegistrarExtornoDesembolso", "OPERA84",
+         &disbursement_reversal_of_nothing, "0011"},
+        {"CancellationMovementScan", "RegistrarCancel", "OCREA58", &cancellation, "0000"},
     };
     for (const EndlessScan& s : scans) {
         const OperationSpec& op = reliability::operation(s.operation);

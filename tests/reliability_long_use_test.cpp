@@ -1,7 +1,7 @@
 // Long use: 100,000 operations in one process (10,000 under the sanitizers
-// and Wine), the built operations each as
-// told and under faults, round after round on a fresh story: every round's
-// answers are those of the first. (Resident memory over the same run is
+// and Wine), the stories of the seven operations each as told and under
+// faults, round after round on a fresh story: every round's answers are those
+// of the first. (Resident memory over the same run is
 // reported by the benchmark BM_LongUse.)
 #include <gtest/gtest.h>
 

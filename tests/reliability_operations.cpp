@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "shared/disbursement_area.h"
 #include "shared/inquiry_area.h"
 #include "shared/journal.h"
 #include "shared/numbers.h"
@@ -11,8 +12,10 @@
 #include "shared/posting_input.h"
 #include "shared/suite_records.h"
 #include "suite/demo.h"
+#include "suite/disbursements.h"
 #include "suite/files.h"
 #include "suite/installments.h"
+#include "suite/postings.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -21,6 +24,11 @@
 extern "C" {
 int32_t ZIVUDER_STDCALL Consultar(void* area);
 int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
+int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
+int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
+int32_t ZIVUDER_STDCALL ConsultarDesembolso(void* area);
+int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
+int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
 }
 
 namespace zivuder::reliability {
@@ -30,14 +38,22 @@ constexpr std::string_view kOperationNumbers = "operation_numbers";  // the suit
 constexpr Field kCounterCompany{0, 4};
 constexpr Field kCounterNumber{4, 6};
 
+constexpr std::string_view kStoryTime = "10203040";
+
 Area blank_area() { return Area(kAreaSize, ' '); }
+Bytes view(Area& a) { return Bytes(a.data(), a.size()); }
+Bytes view(const Area& a) { return Bytes(const_cast<char*>(a.data()), a.size()); }
+
+const std::vector<std::string> kRequestCodes = {"000001", "000002", "000003", "000004", "000000", "      "};
+const std::vector<std::string> kMessageTypes = {"0002", "0001", "0200", "    "};
+const std::vector<std::string> kEntityCodes = {"0018", "0019", "0000", "    "};
 
 // ---- the installment inquiry ----
 
 // The demo's client 00000001 by client code, one-installment rows.
 Area inquiry_request() {
     Area a = blank_area();
-    const Bytes r(a.data(), a.size());
+    const Bytes r = view(a);
     r.put(inquiry::request_code, "000001");
     r.put(inquiry::message_type, "0002");
     r.put(inquiry::search_mode, "01");
@@ -45,10 +61,6 @@ Area inquiry_request() {
     r.put(inquiry::entity_code, "0018");
     return a;
 }
-
-const std::vector<std::string> kRequestCodes = {"000001", "000002", "000003", "000004", "000000", "      "};
-const std::vector<std::string> kMessageTypes = {"0002", "0001", "0200", "    "};
-const std::vector<std::string> kEntityCodes = {"0018", "0019", "0000", "    "};
 
 std::vector<RequestField> inquiry_fields() {
     return {
@@ -62,25 +74,61 @@ std::vector<RequestField> inquiry_fields() {
     };
 }
 
-// ---- the payment ----
+// ---- the payment family ----
 
-// The demo's first loan: reference ...000000000101, entity "0018", office "0000".
-Area payment_request() {
+constexpr std::string_view kDemoReference = "DEMO0000000000000101";  // the demo's first loan
+constexpr std::string_view kPaymentIdentifier = "00004711";
+constexpr std::string_view kCancellationIdentifier = "00004712";
+
+// The family's request on the demo's first loan, entity "0018", office and
+// second channel key "0000"; the reference at the program's place.
+Area family_request(std::string_view request_code, Field reference, std::string_view identifier) {
     Area a = blank_area();
-    const Bytes r(a.data(), a.size());
-    r.put(request::request_code, "000001");
+    const Bytes r = view(a);
+    r.put(request::request_code, request_code);
     r.put(request::message_type, "0200");
     r.put(request::entity_code, "0018");
-    r.put(request::first_amount, "000000000010000");
+    r.put(request::first_amount, "000000000000000");
     r.put(request::second_channel_key, "0000");
     r.put(request::office_code, "0000");
-    r.put(request::operation_identifier, "00004711");
-    r.put(request::second_amount, "000000000002500");
-    r.put(request::payment_reference, "DEMO0000000000000101");
+    r.put(request::operation_identifier, identifier);
+    r.put(request::second_amount, "000000000000000");
+    r.put(reference, kDemoReference);
     return a;
 }
 
-std::vector<RequestField> payment_fields() {
+// 100.00 and 25.00 paid.
+Area payment_request() {
+    Area a = family_request("000001", request::payment_reference, kPaymentIdentifier);
+    view(a).put(request::first_amount, "000000000010000");
+    view(a).put(request::second_amount, "000000000002500");
+    return a;
+}
+
+// The loan cancelled by amount ("000003", operation kind "08"): the 694.01
+// it owes, 600.00 and 94.01.
+Area cancellation_request() {
+    Area a = family_request("000003", request::cancellation_payment_reference, kCancellationIdentifier);
+    view(a).put(request::first_amount, "000000000060000");
+    view(a).put(request::second_amount, "000000000009401");
+    return a;
+}
+
+Area payment_reversal_request() {
+    Area a = family_request("000001", request::payment_reference, "00004714");
+    view(a).put(request::reversed_operation_identifier, kPaymentIdentifier);
+    return a;
+}
+
+// Through RegistrarExtorno, which hands a cancellation's request code to the
+// cancellation reversal.
+Area cancellation_reversal_request() {
+    Area a = family_request("000003", request::cancellation_payment_reference, "00004713");
+    view(a).put(request::reversed_operation_identifier, kCancellationIdentifier);
+    return a;
+}
+
+std::vector<RequestField> family_fields(Field reference, Field answer_part) {
     return {
         {"request code", request::request_code, FieldClass::code, kRequestCodes},
         {"message type", request::message_type, FieldClass::code, kMessageTypes},
@@ -90,34 +138,116 @@ std::vector<RequestField> payment_fields() {
         {"second channel key", request::second_channel_key, FieldClass::code, {"0000", "0202", "9999", "    "}},
         {"office code", request::office_code, FieldClass::code, {"0000", "0101", "9999", "    "}},
         {"operation identifier", request::operation_identifier, FieldClass::digits, {}},
-        {"reversed operation identifier", request::reversed_operation_identifier, FieldClass::digits, {}},
+        {"reversed operation identifier",
+         request::reversed_operation_identifier,
+         FieldClass::code,
+         {std::string(kPaymentIdentifier), std::string(kCancellationIdentifier), "00000000", "        "}},
         {"second amount", request::second_amount, FieldClass::digits, {}},
-        {"payment reference", request::payment_reference, FieldClass::text, {}},
-        {"answer part", request::answer_part, FieldClass::text, {}},
+        {"payment reference", reference, FieldClass::text, {}},
+        {"answer part", answer_part, FieldClass::text, {}},
+    };
+}
+std::vector<RequestField> payment_fields() { return family_fields(request::payment_reference, request::answer_part); }
+std::vector<RequestField> cancellation_fields() {
+    return family_fields(request::cancellation_payment_reference, request::cancellation_answer_part);
+}
+
+// ---- the disbursements ----
+
+constexpr std::string_view kDisbursementIdentifier = "20000001";
+
+// On the demo's first loan (currency "001": indicator "2"), entity "0018".
+Area disbursement_request(std::string_view message_type, std::string_view identifier) {
+    Area a = blank_area();
+    const Bytes r = view(a);
+    r.put(disbursement::request_code, "000001");
+    r.put(disbursement::message_type, message_type);
+    r.put(disbursement::search_key, "DESEMBOL000000000101");
+    r.put(disbursement::entity_code, "0018");
+    r.put(disbursement::operation_identifier, identifier);
+    r.put(disbursement::currency_indicator, "2");
+    return a;
+}
+
+Area disbursement_inquiry_request() { return disbursement_request("0100", "00000000"); }
+
+// 1,500.00 of the loan's 5,000.00.
+Area disbursement_registration_request() {
+    Area a = disbursement_request("0600", kDisbursementIdentifier);
+    view(a).put(disbursement::amount, "000000000150000");
+    view(a).put(disbursement::second_channel_key, "0000");
+    return a;
+}
+
+Area disbursement_reversal_request() {
+    Area a = disbursement_request("0700", "20000002");
+    view(a).put(disbursement::reversed_identifier, kDisbursementIdentifier);
+    return a;
+}
+
+std::vector<RequestField> disbursement_fields() {
+    namespace d = disbursement;
+    return {
+        {"request code", d::request_code, FieldClass::code, kRequestCodes},
+        {"message type", d::message_type, FieldClass::code, {"0100", "0600", "0700", "    "}},
+        {"search key", d::search_key, FieldClass::digits, {}},
+        {"return code", d::return_code, FieldClass::digits, {}},
+        {"entity code", d::entity_code, FieldClass::code, kEntityCodes},
+        {"operation identifier", d::operation_identifier, FieldClass::digits, {}},
+        {"reversed identifier",
+         d::reversed_identifier,
+         FieldClass::code,
+         {std::string(kDisbursementIdentifier), "00000000", "        "}},
+        {"currency indicator", d::currency_indicator, FieldClass::code, {"1", "2", "0", " "}},
+        {"amount", d::amount, FieldClass::digits, {}},
+        {"second channel key", d::second_channel_key, FieldClass::code, {"0000", "0001", "9999", "    "}},
+        {"answer block", d::f<96, 259>, FieldClass::text, {}},
+        {"beyond the entries", d::after_entries, FieldClass::text, {}},
     };
 }
 
-// The payment posts the sum of the request's two amounts, read as the
-// program reads digits.
-uint64_t payment_amount_sum(const Area& request) {
-    const Bytes r(const_cast<char*>(request.data()), request.size());
-    return read_display(r, request::first_amount) + read_display(r, request::second_amount);
-}
-
-std::string check_payment_posting(const Area& request, suite::Suite& suite) {
-    const auto it = suite.values().find("OCRER111.posting_input");
-    if (it == suite.values().end()) return "OCRER111 kept no posting input";
-    const int64_t posted = read_packed15(it->second.data() + posting_input::posting_amount.offset);
-    const uint64_t sum = payment_amount_sum(request);
-    if (posted >= 0 && static_cast<uint64_t>(posted) == sum) return {};
-    return "posted " + std::to_string(posted) + " for amounts summing to " + std::to_string(sum);
-}
+// ---- the stories ----
 
 void seed_demo_story(suite::Suite& suite) {
     suite::seed_demo(suite);
+    suite.settings().process_date = std::string(kStoryDate);
+    suite.settings().second_date = std::string(kStoryDate);
     // Every journal entry is followed by its integration record.
     suite.settings().integration_switch = "1";
+    suite.save_settings();
 }
+
+// The store as it stood before a reversal's story made the operation it undoes.
+StoreState& before_undone() {
+    static StoreState state;
+    return state;
+}
+
+// Makes the named operation's success story through the library, as a
+// reversal's story begins.
+void make(const char* name) {
+    const OperationSpec& op = operation(name);
+    before_undone() = capture(suite::Suite::get().store());
+    Area area = op.request();
+    op.entry(area.data());
+    const std::string code = area.substr(op.result_code.offset, op.result_code.length);
+    if (code != "0000") throw std::runtime_error(std::string(name) + " of a reversal's story answered " + code);
+}
+
+void seed_paid(suite::Suite& suite) {
+    seed_demo_story(suite);
+    make("RegistrarPago");
+}
+void seed_cancelled(suite::Suite& suite) {
+    seed_demo_story(suite);
+    make("RegistrarCancel");
+}
+void seed_disbursed(suite::Suite& suite) {
+    seed_demo_story(suite);
+    make("RegistrarDesembolso");
+}
+
+// ---- what their postings must show ----
 
 bool is_digits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -132,27 +262,174 @@ std::vector<std::string> added(std::vector<std::string> before, std::vector<std:
     return out;
 }
 
+const std::vector<std::string>& file_of(const StoreState& s, std::string_view name) {
+    static const std::vector<std::string> none;
+    const auto it = s.files.find(std::string(name));
+    return it == s.files.end() ? none : it->second;
+}
+
+std::string the_new_number(const Observation& o) {
+    const std::vector<std::string> numbers = new_operation_numbers(o.before, o.after);
+    return numbers.size() == 1 ? numbers[0] : std::string();
+}
+
+// A posting of the family posts the sum of the request's two amounts, read as
+// the program reads digits.
+std::string check_family_posting(const Observation& o, suite::Suite& suite) {
+    const auto it = suite.values().find("OCRER111.posting_input");
+    if (it == suite.values().end()) return "OCRER111 kept no posting input";
+    const int64_t posted = read_packed15(it->second.data() + posting_input::posting_amount.offset);
+    const Bytes r = view(o.request);
+    const uint64_t sum = read_display(r, request::first_amount) + read_display(r, request::second_amount);
+    if (posted >= 0 && static_cast<uint64_t>(posted) == sum) return {};
+    return "posted " + std::to_string(posted) + " for amounts summing to " + std::to_string(sum);
+}
+
+// The disbursement posts the amount the request names, and the loan shows it paid out.
+std::string check_disbursement(const Observation& o, suite::Suite&) {
+    const std::string number = the_new_number(o);
+    const uint64_t amount = read_display(view(o.request), disbursement::amount);
+    for (std::string r :
+         added(file_of(o.before, suite::disbursements::file), file_of(o.after, suite::disbursements::file))) {
+        const Bytes d(r.data(), r.size());
+        if (d.str(suite::disbursements::operation_number) != number) continue;
+        if (read_display(d, suite::disbursements::amount) != amount)
+            return "disbursed " + d.str(suite::disbursements::amount) + " for " + std::to_string(amount);
+    }
+    const auto paid_out = [](const StoreState& s) {
+        uint64_t total = 0;
+        for (std::string l : file_of(s, suite::files::loans))
+            total += read_display(Bytes(l.data(), l.size()), suite::disbursements::loan_disbursed);
+        return total;
+    };
+    if (paid_out(o.after) != paid_out(o.before) + amount) return "the loans do not show the amount paid out";
+    return {};
+}
+
+// A reversal leaves `files` as they were before the operation it undid, and
+// marks that operation (its record in `file`, found by the operation number
+// its answer record journaled) as undone by its own number.
+std::string check_undone(const Observation& o, std::initializer_list<std::string_view> files, std::string_view file,
+                         Field number_field, Field undone_by, Field identifier_field) {
+    // The amount a loan has paid out is a number: spaces and zeros alike.
+    const auto comparable = [](std::vector<std::string> records, std::string_view f) {
+        if (f == suite::files::loans)
+            for (std::string& l : records) {
+                const Bytes b(l.data(), l.size());
+                write_display(b, suite::disbursements::loan_disbursed,
+                              read_display(b, suite::disbursements::loan_disbursed));
+            }
+        return records;
+    };
+    for (const std::string_view f : files)
+        if (comparable(file_of(o.after, f), f) != comparable(file_of(before_undone(), f), f))
+            return std::string(f) + " are not back as before the operation reversed";
+    const std::string identifier = "0" + view(o.request).str(identifier_field);
+    std::string undone;
+    for (const std::string& j : o.before.journal)
+        if (j[journal::direction.offset] == 'S' &&
+            j.compare(journal::operation_identifier.offset, journal::operation_identifier.length, identifier) == 0 &&
+            j.compare(journal::operation_number.offset, 6, "000000") != 0) {
+            undone = j.substr(journal::operation_number.offset, 6);
+            break;
+        }
+    const std::string number = the_new_number(o);
+    for (const std::string& r : file_of(o.after, file))
+        if (r.compare(number_field.offset, 6, undone) == 0)
+            return r.compare(undone_by.offset, 6, number) == 0
+                       ? std::string()
+                       : "operation " + undone + " not marked undone by " + number;
+    return "no record of the operation reversed, " + undone;
+}
+
+std::string check_family_reversal(const Observation& o, suite::Suite&) {
+    return check_undone(o, {suite::installments::file, suite::files::loans}, suite::postings::file,
+                        suite::postings::operation_number, suite::postings::reversed_by,
+                        request::reversed_operation_identifier);
+}
+
+std::string check_disbursement_reversal(const Observation& o, suite::Suite&) {
+    return check_undone(o, {suite::files::loans}, suite::disbursements::file, suite::disbursements::operation_number,
+                        suite::disbursements::linked_operation, disbursement::reversed_identifier);
+}
+
+const PostingRecords kMovements{suite::files::movements, {movement::operation_number}};
+const PostingRecords kDisbursements{suite::disbursements::file,
+                                    {suite::disbursements::operation_number, suite::disbursements::linked_operation}};
+
 }  // namespace
 
 const std::vector<OperationSpec>& operations() {
+    const Identifiers family{request::operation_identifier, request::reversed_operation_identifier};
+    const Identifiers disbursement{disbursement::operation_identifier, disbursement::reversed_identifier};
     static const std::vector<OperationSpec> all = {
-        {"Consultar",
-         &Consultar,
-         inquiry::result_code,
-         &inquiry_request,
-         inquiry_fields(),
-         {{suite::installments::count_value.data(), 5, 1200}},
-         &seed_demo_story,
-         false},
-        {"RegistrarPago",
-         &RegistrarPago,
-         request::result_code,
-         &payment_request,
-         payment_fields(),
-         {},
-         &seed_demo_story,
-         true,
-         &check_payment_posting},
+        {.name = "Consultar",
+         .entry = &Consultar,
+         .result_code = inquiry::result_code,
+         .request = &inquiry_request,
+         .fields = inquiry_fields(),
+         .counts = {{suite::installments::count_value.data(), 5, 1200}},
+         .seed = &seed_demo_story},
+        {.name = "RegistrarPago",
+         .entry = &RegistrarPago,
+         .result_code = request::result_code,
+         .request = &payment_request,
+         .fields = payment_fields(),
+         .seed = &seed_demo_story,
+         .posting = kMovements,
+         .check_posting = &check_family_posting,
+         .identifiers = family},
+        {.name = "RegistrarCancel",
+         .entry = &RegistrarCancel,
+         .result_code = request::result_code,
+         .request = &cancellation_request,
+         .fields = cancellation_fields(),
+         .seed = &seed_demo_story,
+         .posting = kMovements,
+         .check_posting = &check_family_posting,
+         .identifiers = family},
+        {.name = "RegistrarExtorno",
+         .entry = &RegistrarExtorno,
+         .result_code = request::result_code,
+         .request = &payment_reversal_request,
+         .fields = payment_fields(),
+         .seed = &seed_paid,
+         .posting = kMovements,
+         .check_posting = &check_family_reversal,
+         .identifiers = family},
+        {.name = "RegistrarExtorno-Cancel",
+         .entry = &RegistrarExtorno,
+         .result_code = request::result_code,
+         .request = &cancellation_reversal_request,
+         .fields = cancellation_fields(),
+         .seed = &seed_cancelled,
+         .posting = kMovements,
+         .check_posting = &check_family_reversal,
+         .identifiers = family},
+        {.name = "ConsultarDesembolso",
+         .entry = &ConsultarDesembolso,
+         .result_code = disbursement::return_code,
+         .request = &disbursement_inquiry_request,
+         .fields = disbursement_fields(),
+         .seed = &seed_demo_story},
+        {.name = "RegistrarDesembolso",
+         .entry = &RegistrarDesembolso,
+         .result_code = disbursement::return_code,
+         .request = &disbursement_registration_request,
+         .fields = disbursement_fields(),
+         .seed = &seed_demo_story,
+         .posting = kDisbursements,
+         .check_posting = &check_disbursement,
+         .identifiers = disbursement},
+        {.name = "RegistrarExtornoDesembolso",
+         .entry = &RegistrarExtornoDesembolso,
+         .result_code = disbursement::return_code,
+         .request = &disbursement_reversal_request,
+         .fields = disbursement_fields(),
+         .seed = &seed_disbursed,
+         .posting = kDisbursements,
+         .check_posting = &check_disbursement_reversal,
+         .identifiers = disbursement},
     };
     return all;
 }
@@ -163,12 +440,24 @@ const OperationSpec& operation(std::string_view name) {
     throw std::out_of_range("no operation " + std::string(name));
 }
 
-void seed_story(const OperationSpec& op) {
+// The story starts with an empty call log: what its seed did through the
+// library is not the operation's.
+void seed_story(const OperationSpec& op, std::unique_ptr<suite::Store> store) {
     suite::Suite& s = suite::Suite::get();
-    s.use_store(suite::open_memory_store());
+    s.use_store(store ? std::move(store) : suite::open_memory_store());
     s.settings() = suite::Settings{};
     s.reset_test_state();
+    rt::testing::set_clock(kStoryDate, kStoryTime);
     op.seed(s);
+    s.clear_log();
+}
+
+Area request_named(const OperationSpec& op, std::string_view own, std::string_view reversed) {
+    Area a = op.request();
+    const Bytes r = view(a);
+    if (op.identifiers.own.length > 0) r.put(op.identifiers.own, own);
+    if (op.identifiers.reversed.length > 0 && !reversed.empty()) r.put(op.identifiers.reversed, reversed);
+    return a;
 }
 
 // ---- what the suite holds ----
@@ -212,8 +501,11 @@ Observation run(const OperationSpec& op, const Area& request, bool answer_record
     o.answer = request;
     o.answer_record_expected = answer_record_expected;
     o.before = capture(s.store());
+    const bool kept = s.logging();
+    s.keep_log(true);
     s.clear_log();
     o.value = op.entry(o.answer.data());
+    s.keep_log(kept);
     o.after = capture(s.store());
     o.transaction_open = s.store().in_transaction();
     for (const suite::CallEntry& e : s.log()) {
@@ -221,7 +513,6 @@ Observation run(const OperationSpec& op, const Area& request, bool answer_record
             o.aborted = true;
             o.abort_failed = o.abort_failed || e.note == "fault" || e.status != "0000000";
         }
-        if (e.routine == "OCRER111") o.posting_called = true;
     }
     return o;
 }
@@ -253,7 +544,7 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
         return s;
     };
 
-    if (!op.posts || (!answered_ok && !platform_error)) {
+    if (!op.posts() || (!answered_ok && !platform_error)) {
         if (!changed.empty()) add(Rule::refusal_posted, "answered \"" + code + "\" and changed " + changes());
     } else if (answered_ok || !changed.empty()) {
         // "0000" has exactly one posting; -1 may have one or none, never a part.
@@ -262,14 +553,18 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
             add(Rule::one_posting, "answered \"" + code + "\" with " + std::to_string(numbers.size()) +
                                        " operation numbers handed out; changed " + changes());
         } else if (numbers.size() == 1) {
-            const auto moved = added(o.before.files.at(std::string(suite::files::movements)),
-                                     o.after.files.at(std::string(suite::files::movements)));
-            for (const std::string& m : moved)
-                if (m.substr(movement::operation_number.offset, movement::operation_number.length) != numbers[0])
-                    add(Rule::one_posting, "a movement of another operation than " + numbers[0]);
-            if (moved.empty()) add(Rule::one_posting, "operation " + numbers[0] + " without a movement");
+            const std::string file(op.posting.file);
+            const auto written = added(file_of(o.before, file), file_of(o.after, file));
+            const auto names_it = [&](const std::string& r) {
+                return std::any_of(op.posting.number_fields.begin(), op.posting.number_fields.end(),
+                                   [&](Field f) { return r.compare(f.offset, f.length, numbers[0]) == 0; });
+            };
+            for (const std::string& r : written)
+                if (!names_it(r))
+                    add(Rule::one_posting, "a record of " + file + " of another operation than " + numbers[0]);
+            if (written.empty()) add(Rule::one_posting, "operation " + numbers[0] + " without a record of " + file);
             if (answered_ok && op.check_posting) {
-                if (std::string why = op.check_posting(o.request, suite::Suite::get()); !why.empty())
+                if (std::string why = op.check_posting(o, suite::Suite::get()); !why.empty())
                     add(Rule::posting_content, why);
             }
         }
@@ -290,7 +585,7 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
             const bool no_number = number == "000000" || number == "      ";
             if (!answered_ok && !no_number)
                 add(Rule::operation_number, "answered \"" + code + "\" with operation " + number + " journaled");
-            if (answered_ok && op.posts && numbers.size() == 1 && number != numbers[0])
+            if (answered_ok && op.posts() && numbers.size() == 1 && number != numbers[0])
                 add(Rule::operation_number, "posted " + numbers[0] + " but journaled " + number);
         }
     }
@@ -307,11 +602,12 @@ std::string describe(const std::vector<Violation>& violations) {
 
 const std::vector<SuiteRoutine>& suite_routines() {
     static const std::vector<SuiteRoutine> routines = {
-        {"sconr136", false}, {"Opera85", true},  {"OPERA84", true},  {"OCREA378", true},  {"OCLIA01", true},
-        {"OCREA38", true},   {"OCREA03", true},  {"OPERA01", true},  {"Opera86", true},   {"SCONA05", true},
-        {"TRANSAC", true},   {"OITFA03", true},  {"olavr02", false}, {"FCONA15", true},   {"OCRER111", false},
-        {"OCREA64", true},   {"sconr53", false}, {"Sconr53", false}, {"OCREA42", true},   {"OCREA01", true},
-        {"OCREA58", true},   {"_BTRV", true},    {"SCONR31", false}, {"OCRER596", false}, {"OCRER597", false},
+        {"sconr136", false}, {"Opera85", true},   {"OPERA84", true},   {"OCREA378", true},  {"OCLIA01", true},
+        {"OCREA38", true},   {"OCREA03", true},   {"OPERA01", true},   {"Opera86", true},   {"SCONA05", true},
+        {"TRANSAC", true},   {"OITFA03", true},   {"olavr02", false},  {"FCONA15", true},   {"OCRER111", false},
+        {"OCREA64", true},   {"sconr53", false},  {"Sconr53", false},  {"OCREA42", true},   {"OCREA01", true},
+        {"OCREA58", true},   {"_BTRV", true},     {"SCONR31", false},  {"OCRER596", false}, {"OCRER597", false},
+        {"OCLIA12", true},   {"Ocrer881", false}, {"OCRER112", false}, {"OCRER714", false}, {"OCRER715", false},
     };
     return routines;
 }
@@ -474,7 +770,9 @@ std::vector<PlannedFault> long_use_faults() {
         {K::status, "OCREA38", "00005", 1, 1, "0000004"}, {K::error_flag, "OCRER111", {}, 1, 1, ""},
         {K::unresolvable, "OCREA64", {}, 1, 1, ""},       {K::status, "OPERA84", "00002", 2, 1, "0000002"},
         {K::status, "TRANSAC", "01419", 1, 1, "0000084"}, {K::unresolvable, "OCREA378", {}, 1, 1, ""},
-        {K::status, "OCLIA01", "00005", 1, 1, "0000003"},
+        {K::status, "OCLIA01", "00005", 1, 1, "0000003"}, {K::error_flag, "OCRER112", {}, 1, 1, ""},
+        {K::error_flag, "OCRER714", {}, 1, 1, ""},        {K::unresolvable, "OCRER715", {}, 1, 1, ""},
+        {K::status, "OCREA38", "00003", 1, 1, "0000002"},
     };
 }
 

@@ -1,5 +1,5 @@
 // What the reliability checks (the fault sweep, the fuzz targets, crash
-// atomicity, concurrent callers, long use) know of each built operation, and
+// atomicity, concurrent callers, long use) know of each operation, and
 // the rules every operation keeps whatever the suite does, judged through the
 // stand-in suite.
 //
@@ -10,15 +10,24 @@
 //     of codes), which the fuzz targets mutate;
 //   - counts: suite values that size a table the program reads, with the
 //     table's length, which the fuzz targets push beyond it;
-//   - seed: the suite data of its success story (the demo data serves);
-//   - posts: whether its "0000" answer carries a posting (one new operation
-//     number), and check_posting for what else its posting must show.
-// Its fuzz target follows from a seed corpus directory fuzz/corpus/<name>.
+//   - seed: the suite data of its success story (the demo data serves); a
+//     reversal's seed makes, through the library, the operation it undoes;
+//   - posting: for an operation whose "0000" answer carries a posting (one new
+//     operation number), the suite file its posting writes records to and the
+//     fields of those records that carry the number, and check_posting for
+//     what else its posting must show;
+//   - identifiers: where its request names itself and, for a reversal, the
+//     operation it undoes (the crash and concurrency tests name each request
+//     afresh).
+// A row is named after its exported operation; a second story of the same
+// operation carries a suffix ("RegistrarExtorno-Cancel"). Its fuzz target
+// follows from a seed corpus directory fuzz/corpus/<name>.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,25 +64,55 @@ struct SuiteCount {
     std::size_t table_length;
 };
 
+struct Observation;
+
+// Where a posting shows: the records it adds to or changes in `file` each
+// carry its operation number in one of `number_fields`, and there is one at
+// least. Empty for an operation that posts nothing.
+struct PostingRecords {
+    std::string_view file;
+    std::vector<Field> number_fields;
+};
+
+// Where a request names itself (the identifier a reversal finds it by) and,
+// for a reversal, the operation it undoes.
+struct Identifiers {
+    Field own;
+    Field reversed;
+};
+
 struct OperationSpec {
     const char* name;
     Entry entry;
     Field result_code;
     Area (*request)();
     std::vector<RequestField> fields;
-    std::vector<SuiteCount> counts;
+    std::vector<SuiteCount> counts = {};
     void (*seed)(suite::Suite& suite);
-    bool posts;
+    PostingRecords posting = {};
     // What the one posting of a "0000" answer must show besides its operation
-    // number; empty when it does, else what is wrong.
-    std::string (*check_posting)(const Area& request, suite::Suite& suite) = nullptr;
+    // number and its records; empty when it does, else what is wrong.
+    std::string (*check_posting)(const Observation& o, suite::Suite& suite) = nullptr;
+    Identifiers identifiers = {};
+
+    bool posts() const { return !posting.file.empty(); }
 };
 
 const std::vector<OperationSpec>& operations();
 const OperationSpec& operation(std::string_view name);  // throws std::out_of_range
 
-// A fresh in-memory store holding the operation's success story.
-void seed_story(const OperationSpec& op);
+// The stories' business day, after the demo loans' execution dates. A
+// story's clock reads it too, so that a reversal finds what was journaled
+// that day.
+inline constexpr std::string_view kStoryDate = "20261226";
+
+// A fresh store (in memory unless given) holding the operation's success
+// story, the clock on the story's day; the call log empty.
+void seed_story(const OperationSpec& op, std::unique_ptr<suite::Store> store = nullptr);
+
+// The operation's request naming itself `own` and, for a reversal, undoing
+// the operation named `reversed`: identifiers of 8 digits.
+Area request_named(const OperationSpec& op, std::string_view own, std::string_view reversed = {});
 
 // ---- what the suite holds -------------------------------------------------------------
 
@@ -97,13 +136,13 @@ struct Observation {
     std::optional<std::string> standard_error;  // when the caller captured it
     StoreState before, after;
     bool transaction_open = false;
-    bool aborted = false;         // TRANSAC was asked to abort
-    bool abort_failed = false;    // and did not
-    bool posting_called = false;  // OCRER111 ran
+    bool aborted = false;       // TRANSAC was asked to abort
+    bool abort_failed = false;  // and did not
     bool answer_record_expected = true;
 };
 
-// Calls the operation through its exported entry on a copy of `request`.
+// Calls the operation through its exported entry on a copy of `request`, with
+// the suite's call log kept for the call (the judgement reads it).
 Observation run(const OperationSpec& op, const Area& request, bool answer_record_expected = true);
 
 enum class Rule {
@@ -173,9 +212,9 @@ std::vector<Violation> run_fuzz_case(const OperationSpec& op, const FuzzCase& c)
 
 // ---- long use -----------------------------------------------------------------------------
 
-// A fixed mix of requests and faults over the built operations on a fresh
-// story: every operation once as told, then again under faults. Returns the
-// answers (area and value) in order; the same on every call.
+// A fixed mix of requests and faults, each on a fresh story: every story's
+// operation once as told, then once under each fault. Returns the answers
+// (area and value) in order; the same on every call.
 std::vector<std::string> long_use_round();
 std::size_t long_use_round_size();
 

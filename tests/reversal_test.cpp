@@ -174,7 +174,7 @@ TEST_P(BothReversalsTest, SearchesTheJournalAlongKeyNumberOneWithSignedFieldZero
 
 // Refused before its posting, a reversal's answer record names no operation:
 // a request that names the refused reversal later undoes nothing through it.
-TEST_P(BothReversalsTest, ARefusedReversalNamesNoOperation) {
+TEST_P(BothReversalsTest, ARefusalBeforeThePostingRoutineNamesNoOperation) {
     fault("OITFA03", "0000002");
     const std::string sent = area_;
     pay();
@@ -241,6 +241,25 @@ TEST_P(BothReversalsTest, LeavesATransactionAlreadyOpenOpen) {
     EXPECT_EQ(result_code(), "0000");
     EXPECT_TRUE(transactions().empty());
     EXPECT_TRUE(suite().store().in_transaction());
+}
+
+// A reversal refused after its search found the payment journals no
+// operation number: a reversal that names the refused one passes none to the
+// suite, which refuses it, and the payment stays as it was posted.
+TEST_P(BothReversalsTest, ARefusalAfterTheSearchNamesNoOperationALaterReversalCouldUndo) {
+    fault("Opera86", "0000004", {}, 1, 2);
+    pay();
+    ASSERT_EQ(result_code(), "0005");
+    EXPECT_EQ(answer().substr(journal::operation_number.offset, 6), "000000");
+
+    use(*GetParam());
+    area().put(request::operation_identifier, "88000002");
+    area().put(request::reversed_operation_identifier, kOwnIdentifier);
+    suite().clear_log();
+    pay();
+    EXPECT_EQ(result_code(), "0003");
+    EXPECT_EQ(posted("OCRER111").substr(posting_input::reversed_operation_number.offset, 6), "000000");
+    EXPECT_EQ(movements().size(), movements_before_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reversals, BothReversalsTest, ::testing::Values(&kPaymentReversal, &kCancellationReversal),
