@@ -30,6 +30,7 @@
 #include "bench/timed_suite.h"
 #include "runtime/runtime.h"
 #include "shared/common_area.h"
+#include "shared/disbursement_area.h"
 #include "shared/inquiry_area.h"
 #include "shared/numbers.h"
 #include "shared/payment_request.h"
@@ -40,6 +41,9 @@
 extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
 extern "C" int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
 extern "C" int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
+extern "C" int32_t ZIVUDER_STDCALL ConsultarDesembolso(void* area);
+extern "C" int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
+extern "C" int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
 
 namespace zivuder::bench {
 namespace {
@@ -154,12 +158,38 @@ Area cancellation_reversal_request(Context& c, int) {
                        request::cancellation_code);
 }
 
+// The disbursement programs on the demo's data: a fresh store for each
+// registration and each reversal, so that every one finds the loan's
+// availability, or the disbursement to reverse, as the first did.
+void disbursement_store(Context& c) {
+    reliability::seed_story(reliability::operation("ConsultarDesembolso"));
+    process_date_of(c);
+}
+Area disbursement_inquiry_request(Context&, int) { return reliability::operation("ConsultarDesembolso").request(); }
+Area disbursement_registration_request(Context& c, int) {
+    disbursement_store(c);
+    return reliability::operation("RegistrarDesembolso").request();
+}
+Area disbursement_reversal_request(Context& c, int) {
+    disbursement_store(c);
+    Area done = reliability::operation("RegistrarDesembolso").request();
+    c.tick();
+    RegistrarDesembolso(done.data());
+    return reliability::operation("RegistrarExtornoDesembolso").request();
+}
+
 const OperationRow kOperations[] = {
     {"Consultar", reliability::operation("Consultar").entry, inquiry::result_code, &inquiry_store, &inquiry_request},
     {"RegistrarPago", &RegistrarPago, request::result_code, &family_store, &payment_request},
     {"RegistrarCancel", &RegistrarCancel, request::result_code, &family_store, &cancellation_request},
     {"RegistrarExtorno", &RegistrarExtorno, request::result_code, &family_store, &payment_reversal_request},
     {"RegistrarExtorno_Cancel", &RegistrarExtorno, request::result_code, &family_store, &cancellation_reversal_request},
+    {"ConsultarDesembolso", &ConsultarDesembolso, disbursement::return_code, &disbursement_store,
+     &disbursement_inquiry_request},
+    {"RegistrarDesembolso", &RegistrarDesembolso, disbursement::return_code, &disbursement_store,
+     &disbursement_registration_request},
+    {"RegistrarExtornoDesembolso", &RegistrarExtornoDesembolso, disbursement::return_code, &disbursement_store,
+     &disbursement_reversal_request},
 };
 
 // ---- the floor ----

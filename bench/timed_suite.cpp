@@ -56,6 +56,11 @@ constexpr Routine kRoutines[] = {
     {"OCRER597", 6, Shape::plain, 0},
     {"_BTRV", 9, Shape::btrv, integration::size},
     {"SCONR31", 4, Shape::plain, 0},
+    {"OCLIA12", 7, Shape::record, client_supplement::size},
+    {"Ocrer881", 5, Shape::plain, 0},
+    {"OCRER112", 4, Shape::plain, 0},
+    {"OCRER714", 8, Shape::plain, 0},
+    {"OCRER715", 7, Shape::plain, 0},
 };
 constexpr std::size_t kRoutineCount = std::size(kRoutines);
 constexpr std::size_t kMaxParameters = 24;

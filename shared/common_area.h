@@ -52,17 +52,26 @@ inline constexpr Field integration_prefix = f<250459, 18>;
 // before, a const view still hands the suite writable bytes.
 class CommonArea {
 public:
-    CommonArea() { bytes_.fill(' '); }
+    CommonArea() = default;
     CommonArea(const CommonArea&) = delete;
     CommonArea& operator=(const CommonArea&) = delete;
-    Bytes view() const { return Bytes(bytes_.data(), common::size); }
-    char* data() const { return bytes_.data(); }
+    Bytes view() const { return Bytes(data(), common::size); }
+    // Spaces from the first use on: a program that never reaches the suite (the
+    // payment programs handing a cancellation on) never fills its 250 KB.
+    char* data() const {
+        if (!filled_) {
+            bytes_.fill(' ');
+            filled_ = true;
+        }
+        return bytes_.data();
+    }
     std::string_view text(Field f) const { return view().text(f); }
     void put(Field f, std::string_view v) const { view().put(f, v); }
     bool is(Field f, std::string_view v) const { return view().is(f, v); }
 
 private:
     mutable std::array<char, common::size> bytes_;
+    mutable bool filled_ = false;
 };
 
 // Btrieve operation numbers. The constant access codes come from this table of
