@@ -24,11 +24,7 @@
 #include "shared/numbers.h"
 #include "suite/demo.h"
 #include "suite/suite.h"
-
-extern "C" int32_t ZIVUDER_STDCALL Consultar(void* area);
-extern "C" int32_t ZIVUDER_STDCALL ConsultarDesembolso(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
+#include "tests/operations.h"
 
 namespace {
 

@@ -35,15 +35,9 @@
 #include "shared/numbers.h"
 #include "shared/payment_request.h"
 #include "suite/suite.h"
+#include "tests/operations.h"
 #include "tests/payment_data.h"
 #include "tests/reliability_operations.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
-extern "C" int32_t ZIVUDER_STDCALL ConsultarDesembolso(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
 
 namespace zivuder::bench {
 namespace {

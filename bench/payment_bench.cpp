@@ -23,11 +23,8 @@
 #include "shared/payment_request.h"
 #include "suite/files.h"
 #include "suite/suite.h"
+#include "tests/operations.h"
 #include "tests/payment_data.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
 
 namespace {
 

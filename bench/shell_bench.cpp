@@ -17,8 +17,7 @@
 
 #include "bench/timed_suite.h"
 #include "runtime/runtime.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
+#include "tests/operations.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/operations.h"
 #include "tests/payment_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
 
 namespace zivuder::testing {
 namespace {

@@ -10,8 +10,7 @@
 
 #include "suite/routines.h"
 #include "tests/disbursement_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
+#include "tests/operations.h"
 
 namespace zivuder::testing {
 namespace {

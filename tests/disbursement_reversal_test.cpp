@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "tests/disbursement_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
+#include "tests/operations.h"
 
 namespace zivuder::testing {
 namespace {

@@ -14,9 +14,8 @@
 #include "suite/installments.h"
 #include "suite/suite.h"
 #include "tests/bytes.h"
+#include "tests/operations.h"
 #include "tests/suite_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL Consultar(void* area);
 
 namespace zivuder {
 namespace {

@@ -14,9 +14,8 @@
 #include "shared/numbers.h"
 #include "shared/session.h"
 #include "shared/transaction_bracket.h"
+#include "tests/operations.h"
 #include "tests/suite_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
 
 namespace zivuder {
 namespace {

@@ -15,19 +15,9 @@
 #include "shared/numbers.h"
 #include "suite/files.h"
 #include "suite/installments.h"
+#include "tests/operations.h"
 #include "tests/reliability_operations.h"
 #include "tests/suite_fixture.h"
-
-extern "C" {
-int32_t ZIVUDER_STDCALL Consultar(void* area);
-int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
-int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
-int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
-int32_t ZIVUDER_STDCALL ConsultarDesembolso(void* area);
-int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
-int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
-int32_t Zivuder();
-}
 
 namespace zivuder {
 namespace {

@@ -16,20 +16,11 @@
 #include "suite/files.h"
 #include "suite/installments.h"
 #include "suite/postings.h"
+#include "tests/operations.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
-
-extern "C" {
-int32_t ZIVUDER_STDCALL Consultar(void* area);
-int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
-int32_t ZIVUDER_STDCALL RegistrarCancel(void* area);
-int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
-int32_t ZIVUDER_STDCALL ConsultarDesembolso(void* area);
-int32_t ZIVUDER_STDCALL RegistrarDesembolso(void* area);
-int32_t ZIVUDER_STDCALL RegistrarExtornoDesembolso(void* area);
-}
 
 namespace zivuder::reliability {
 namespace {

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "shared/journal_record.h"
+#include "tests/operations.h"
 #include "tests/payment_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL RegistrarExtorno(void* area);
 
 namespace zivuder::testing {
 namespace {

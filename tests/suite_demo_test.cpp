@@ -18,10 +18,8 @@
 #include "shared/posting_input.h"
 #include "suite/demo.h"
 #include "suite/routines.h"
+#include "tests/operations.h"
 #include "tests/suite_fixture.h"
-
-extern "C" int32_t ZIVUDER_STDCALL Consultar(void* area);
-extern "C" int32_t ZIVUDER_STDCALL RegistrarPago(void* area);
 
 namespace zivuder::testing {
 namespace {
