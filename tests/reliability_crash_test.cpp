@@ -208,13 +208,16 @@ TEST_F(CrashTest, PostingsAreWholeOrAbsentAfterEveryKill) {
             post_for_ever(kill, done[1]);
         }
         ::close(done[1]);
-        // Killed at a random moment of the requests after the first one.
-        const bool finished = a_request_done(done[0]);
-        ::usleep(random() % 20000);
+        // Killed at a random moment soon after the first request (a posting)
+        // or the second (its reversal): every other kill falls in a posting,
+        // the others in a reversal, whatever the speed of the build.
+        bool finished = a_request_done(done[0]);
+        if (kill % 2 == 1) finished = finished && a_request_done(done[0]);
+        ::usleep(random() % 3000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const int finished_requests = 1 + requests_done(done[0]);
+        const int finished_requests = 1 + kill % 2 + requests_done(done[0]);
         ::close(done[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
         ASSERT_TRUE(finished) << "no request within 30 s";
