@@ -51,45 +51,25 @@ struct Outstanding {
     }
 };
 
+// Result codes.
+constexpr std::string_view kOk = "0000";
+constexpr std::string_view kNotFound = "0001";  // search mode, client or document not found
+constexpr std::string_view kNoLoan = "0002";    // no loan of the client passes the loan checks
+constexpr std::string_view kReadError = "0003";
+constexpr std::string_view kCreditRefused = "0004";  // the credit, its client or its loan refused
+constexpr std::string_view kWrongEntity = "0005";
+
 class ConsultarKzv final : public rt::Program {
 public:
     int32_t run(char* area) override {
         area_ = Bytes(area, inquiry::size);
         main_line();
-        final_step();
+        final_paragraph();
         return calls_.return_value();
     }
 
 private:
     enum class Mode { client_code, document, credit };
-
-    // ---- working storage -------------------------------------------------
-    Bytes area_{nullptr, 0};
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    Journal journal_;  // its image is the answer image
-    char session_result_[2] = {'0', '0'};
-    Mode mode_ = Mode::client_code;
-
-    Record<client::size> client_;
-    ClientKeyAreas client_keys_;
-    Record<loan::size> loan_;
-    LoanKeyAreas loan_keys_;
-    Record<reference::size> reference_;
-    KeyAreas<reference::key_area_size> reference_keys_;
-    Record<credit_product::size> product_;
-    CreditProductKeyAreas product_keys_;
-    Record<currency::size> currency_;
-    KeyAreas<currency::key_area_size> currency_keys_;
-    Record<installment_table::size> table_;
-
-    int loan_counter_ = 0;
-    char computation_mode_[2] = {'1', '2'};
-    Record<16> saved_dates_;
-    Record<20> credit_number_field_;
-    Record<3> currency_code_;
-    bool first_pending_added_ = false;
 
     Bytes image() { return journal_.image(); }
     bool one_installment_rows() const { return area_.is(inquiry::request_code, inquiry::one_installment_request); }
@@ -99,7 +79,7 @@ private:
                      row_length());
     }
 
-    // Every failure ends here: its result code, then the final step.
+    // Every failure ends here: its result code, then the final paragraph.
     bool refuse(std::string_view result) {
         area_.put(inquiry::result_code, result);
         return false;
@@ -112,7 +92,7 @@ private:
         if (!search_mode_check()) return;
         session_start(common_, calls_, session_result_);
         if (!area_.is(inquiry::entity_code, inquiry::entity)) {
-            refuse("0005");
+            refuse(kWrongEntity);
             return;
         }
         common_.put(common::session_user_code, "90000000");
@@ -143,7 +123,7 @@ private:
             mode_ = Mode::credit;
             title = "Consulta Pago Numero Credito";
         } else {
-            return refuse("0001");
+            return refuse(kNotFound);
         }
         journal_.header().put(journal::description, title);
         return true;
@@ -174,7 +154,7 @@ private:
             case ReadOutcome::not_found: return refuse(not_found_result);
             case ReadOutcome::error: break;
         }
-        return refuse("0003");
+        return refuse(kReadError);
     }
 
     bool search_by_client_code() {
@@ -183,7 +163,7 @@ private:
         char* code = c.at(client::client_code);
         const auto digits = area_.text(inquiry::client_code);
         for (std::size_t i = 0; i < client::client_code.length; ++i) code[i] = as_digit(digits[i]);
-        if (!read_client("0001")) return false;
+        if (!read_client(kNotFound)) return false;
         client_found();
         return true;
     }
@@ -194,19 +174,19 @@ private:
         key.put(client_document_key::document, area_.text(inquiry::document_scan_key));
         sb_.set(access::get_greater_or_equal, "0019", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
-        if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse("0001");
+        if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse(kNotFound);
         ScanGuard scan{client::company_code, client::identity_document};
         for (;;) {
-            if (!sb_.ok() || !scan.advances(client_.view())) return refuse("0003");
+            if (!sb_.ok() || !scan.advances(client_.view())) return refuse(kReadError);
             const Bytes c = client_.view();
-            if (!c.is(client::company_code, common_.text(common::company_code))) return refuse("0001");
+            if (!c.is(client::company_code, common_.text(common::company_code))) return refuse(kNotFound);
             const std::string document = c.str(client::identity_document) + "  ";
             const int order = document.compare(area_.text(inquiry::search_key));
-            if (order > 0) return refuse("0001");
+            if (order > 0) return refuse(kNotFound);
             if (order == 0) break;
             sb_.set(access::get_next, "0019", -2);
             client_keys_.call(calls_, "OCLIA01", client_.data());
-            if (sb_.status_is(status::end_of_file)) return refuse("0001");
+            if (sb_.status_is(status::end_of_file)) return refuse(kNotFound);
         }
         client_found();
         return true;
@@ -229,12 +209,12 @@ private:
         reference_keys_.call(calls_, "OCREA378", reference_.data());
         switch (read_outcome(sb_)) {
             case ReadOutcome::found: break;
-            case ReadOutcome::not_found: return refuse("0004");
-            case ReadOutcome::error: return refuse("0003");
+            case ReadOutcome::not_found: return refuse(kCreditRefused);
+            case ReadOutcome::error: return refuse(kReadError);
         }
         set_credit_number_field();
         client_.view().copy(client::key, reference_.view(), reference::client_key);
-        return read_client("0004");
+        return read_client(kCreditRefused);
     }
 
     // ---- loans -------------------------------------------------------------------
@@ -246,13 +226,13 @@ private:
         sb_.set(access::get_greater_or_equal, "0013", -2);
         loan_keys_.call(calls_, "OCREA38", loan_.data());
         if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) {
-            refuse("0002");
+            refuse(kNoLoan);
             return;
         }
         ScanGuard scan{loan::client_key};
         for (;;) {
             if (!sb_.ok() || !scan.advances(loan_.view())) {
-                refuse("0004");
+                refuse(kCreditRefused);
                 return;
             }
             const Bytes l = loan_.view();
@@ -261,7 +241,7 @@ private:
                 if (!read_credit_product(false)) return;
                 if (sb_.ok()) {
                     if (!answer_loan()) return;
-                    area_.put(inquiry::result_code, "0000");
+                    area_.put(inquiry::result_code, kOk);
                     if (loan_counter_ == 5) return;
                 }
             }
@@ -269,7 +249,7 @@ private:
             loan_keys_.call(calls_, "OCREA38", loan_.data());
             if (sb_.status_is(status::end_of_file)) break;
         }
-        if (loan_counter_ == 0) refuse("0002");
+        if (loan_counter_ == 0) refuse(kNoLoan);
     }
 
     bool executes_later(const Bytes& l) const {
@@ -284,10 +264,10 @@ private:
         product_keys_.call(calls_, "OCREA03", product_.data());
         switch (read_outcome(sb_)) {
             case ReadOutcome::found: return true;
-            case ReadOutcome::not_found: return credit_search ? refuse("0004") : true;
+            case ReadOutcome::not_found: return credit_search ? refuse(kCreditRefused) : true;
             case ReadOutcome::error: break;
         }
-        return refuse("0004");
+        return refuse(kCreditRefused);
     }
 
     void answer_credit() {
@@ -302,16 +282,16 @@ private:
         loan_keys_.call(calls_, "OCREA38", loan_.data());
         switch (read_outcome(sb_)) {
             case ReadOutcome::found: break;
-            case ReadOutcome::not_found: refuse("0004"); return;
-            case ReadOutcome::error: refuse("0003"); return;
+            case ReadOutcome::not_found: refuse(kCreditRefused); return;
+            case ReadOutcome::error: refuse(kReadError); return;
         }
         if (executes_later(l)) {
-            refuse("0004");
+            refuse(kCreditRefused);
             return;
         }
         if (!read_credit_product(true)) return;
         answer_loan();
-        area_.put(inquiry::result_code, "0000");
+        area_.put(inquiry::result_code, kOk);
     }
 
     // ---- answer ---------------------------------------------------------------------
@@ -358,7 +338,7 @@ private:
             sb_.set(access::get_equal, "0000", -2);
             reference_keys_.call(calls_, "OCREA378", reference_.data());
             if (sb_.status_is(status::invalid_key) || sb_.status_is(status::not_found)) sb_.set_status(status::success);
-            if (!sb_.ok()) return refuse("0004");
+            if (!sb_.ok()) return refuse(kCreditRefused);
             set_credit_number_field();
             ++loan_counter_;
             first_pending_added_ = false;
@@ -473,7 +453,7 @@ private:
     }
 
     // Every request ends here, answered or refused.
-    void final_step() {
+    void final_paragraph() {
         const Bytes a = image();
         a.copy(inquiry::result_code, area_, inquiry::result_code);
         a.put(inquiry::message_type, area_.is(inquiry::message_type, "0002") ? "0202" : "0101");
@@ -481,6 +461,34 @@ private:
         write_journal(false);
         std::memcpy(area_.data(), a.data(), inquiry::size);
     }
+
+    // ---- working storage -------------------------------------------------
+    Bytes area_{nullptr, 0};
+    CommonArea common_;
+    StatusBlock sb_;
+    SuiteCalls calls_{common_, sb_};
+    Journal journal_;  // its image is the answer image
+    char session_result_[2] = {'0', '0'};
+    Mode mode_ = Mode::client_code;
+
+    Record<client::size> client_;
+    ClientKeyAreas client_keys_;
+    Record<loan::size> loan_;
+    LoanKeyAreas loan_keys_;
+    Record<reference::size> reference_;
+    KeyAreas<reference::key_area_size> reference_keys_;
+    Record<credit_product::size> product_;
+    CreditProductKeyAreas product_keys_;
+    Record<currency::size> currency_;
+    KeyAreas<currency::key_area_size> currency_keys_;
+    Record<installment_table::size> table_;
+
+    int loan_counter_ = 0;
+    char computation_mode_[2] = {'1', '2'};
+    Record<16> saved_dates_;
+    Record<20> credit_number_field_;
+    Record<3> currency_code_;
+    bool first_pending_added_ = false;
 };
 
 }  // namespace

@@ -13,9 +13,11 @@ namespace zivuder {
 
 namespace error_log {
 inline constexpr std::size_t size = 330;
-inline constexpr Field reference = field_in<size>(0, 20);
-inline constexpr Field gap = field_in<size>(20, 10);
-inline constexpr Field message = field_in<size>(30, 300);
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
+inline constexpr Field reference = f<0, 20>;
+inline constexpr Field gap = f<20, 10>;
+inline constexpr Field message = f<30, 300>;
 
 inline constexpr std::string_view directory = ":\\vorn\\sistemas\\log\\Vorn-Pago-KZV-";
 }  // namespace error_log
@@ -23,11 +25,13 @@ inline constexpr std::string_view directory = ":\\vorn\\sistemas\\log\\Vorn-Pago
 // The error log's file name: drive, directory, time, reference.
 namespace error_log_name {
 inline constexpr std::size_t size = 68;
-inline constexpr Field drive_letter = field_in<size>(0, 1);
-inline constexpr Field directory = field_in<size>(1, 34);
-inline constexpr Field time = field_in<size>(35, 8);
-inline constexpr Field reference = field_in<size>(43, 20);
-inline constexpr Field spaces = field_in<size>(63, 5);
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
+inline constexpr Field drive_letter = f<0, 1>;
+inline constexpr Field directory = f<1, 34>;
+inline constexpr Field time = f<35, 8>;
+inline constexpr Field reference = f<43, 20>;
+inline constexpr Field spaces = f<63, 5>;
 }  // namespace error_log_name
 
 // The payment reference as it may appear in a file name: every character that

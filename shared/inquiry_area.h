@@ -78,9 +78,11 @@ inline constexpr Field filler = f<175, 50>;
 // The installment table OCRER596 and OCRER597 fill.
 namespace installment_table {
 inline constexpr std::size_t size = 391'220;
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
 inline constexpr std::size_t entries = 1200;
 inline constexpr std::size_t entry_size = 326;
-inline constexpr Field entry_count = field_in<size>(391'205, 5);  // entries in use
+inline constexpr Field entry_count = f<391'205, 5>;  // entries in use
 inline constexpr std::size_t entry_offset(std::size_t position) {
     return nth_field(0, entry_size, entries, position - 1).offset;  // position 1..1200
 }
@@ -88,9 +90,11 @@ inline constexpr std::size_t entry_offset(std::size_t position) {
 
 namespace installment_entry {
 inline constexpr std::size_t size = installment_table::entry_size;
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
 inline constexpr std::size_t components = 16;
-inline constexpr Field date = field_in<size>(35, 8);
-inline constexpr Field state = field_in<size>(51, 1);                                      // "1" or below: pending
+inline constexpr Field date = f<35, 8>;
+inline constexpr Field state = f<51, 1>;                                                   // "1" or below: pending
 inline constexpr Field charged(std::size_t k) { return nth_field(62, 8, components, k); }  // packed 15
 inline constexpr Field paid(std::size_t k) { return nth_field(190, 8, components, k); }    // packed 15
 }  // namespace installment_entry

@@ -102,13 +102,15 @@ inline constexpr Field zeros_345 = f<345, 7>;  // not in the first block
 // The loan number as the check chain displays it: "GG-GGGG GGGG/GGGGGG".
 namespace loan_number_display {
 inline constexpr std::size_t size = 19;
-inline constexpr Field group_1 = field_in<size>(0, 2);
-inline constexpr Field dash = field_in<size>(2, 1);
-inline constexpr Field group_2 = field_in<size>(3, 4);
-inline constexpr Field space = field_in<size>(7, 1);
-inline constexpr Field group_3 = field_in<size>(8, 4);
-inline constexpr Field slash = field_in<size>(12, 1);
-inline constexpr Field group_4 = field_in<size>(13, 6);
+template <std::size_t O, std::size_t L>
+inline constexpr Field f = field_in<size>(O, L);
+inline constexpr Field group_1 = f<0, 2>;
+inline constexpr Field dash = f<2, 1>;
+inline constexpr Field group_2 = f<3, 4>;
+inline constexpr Field space = f<7, 1>;
+inline constexpr Field group_3 = f<8, 4>;
+inline constexpr Field slash = f<12, 1>;
+inline constexpr Field group_4 = f<13, 6>;
 }  // namespace loan_number_display
 
 }  // namespace zivuder
