@@ -17,33 +17,27 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!median || !run.counters.count("total_us") || !run.counters.count("floor_us")) continue;
             rows_.push_back({run.run_name.function_name, value(run, "total_us"), value(run, "library_us"),
-                             value(run, "floor_us"), value(run, "journal_inserts")});
+                             value(run, "floor_us"), value(run, "checks_us"), value(run, "journal_inserts")});
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (rows_.empty()) return;
-        std::printf("\n%-52s %10s %10s %10s %8s %8s %8s\n", "medians per request", "total_us", "library_us", "floor_us",
-                    "total/fl", "lib/fl", "OPERA84");
+        std::printf("\n%-52s %10s %10s %10s %10s %8s %8s %10s %8s\n", "medians per request", "total_us", "library_us",
+                    "floor_us", "checks_us", "total/fl", "lib/fl", "lib/fl+chk", "OPERA84");
         for (const Row& r : rows_) {
+            const bool library = r.library >= 0;
+            const bool checks = r.checks >= 0;
             std::printf("%-52s %10.2f ", r.name.c_str(), r.total);
-            if (r.library >= 0) {
-                std::printf("%10.2f ", r.library);
-            } else {
-                std::printf("%10s ", "-");
-            }
-            std::printf("%10.2f %8.2f ", r.floor, r.total / r.floor);
-            if (r.library >= 0) {
-                std::printf("%8.2f ", r.library / r.floor);
-            } else {
-                std::printf("%8s ", "-");
-            }
-            if (r.journal_inserts >= 0) {
-                std::printf("%8.1f\n", r.journal_inserts);
-            } else {
-                std::printf("%8s\n", "-");
-            }
+            cell(library, "%10.2f ", r.library, 10);
+            std::printf("%10.2f ", r.floor);
+            cell(checks, "%10.2f ", r.checks, 10);
+            std::printf("%8.2f ", r.total / r.floor);
+            cell(library, "%8.2f ", r.library / r.floor, 8);
+            cell(library && checks, "%10.2f ", r.library / (r.floor + r.checks), 10);
+            cell(r.journal_inserts >= 0, "%8.1f", r.journal_inserts, 8);
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -51,8 +45,16 @@ public:
 private:
     struct Row {
         std::string name;
-        double total, library, floor, journal_inserts;
+        double total, library, floor, checks, journal_inserts;
     };
+    // A value, or "-" in its column's width where the benchmark has none.
+    static void cell(bool has, const char* format, double v, int width) {
+        if (has) {
+            std::printf(format, v);
+        } else {
+            std::printf("%*s ", width, "-");
+        }
+    }
     static double value(const Run& run, const char* counter) {
         const auto it = run.counters.find(counter);
         return it == run.counters.end() ? -1 : static_cast<double>(it->second);

@@ -9,6 +9,12 @@
 // often the suite made the program try). total_x_floor and library_x_floor are
 // the two ratios; journal_inserts counts the OPERA84 inserts per request.
 //
+// The programs test their marker files by name on every request (the traces
+// are switched on by them), so that much of the library's work is one system
+// call each: checks_us is the time of as many stat() calls as the operation
+// made tests, on a marker's path, and library_x_floor_checks the library's
+// work against the floor with them.
+//
 // Two clocks: "new_hundredth" gives every request a time of its own (the
 // runtime's test clock, one hundredth further each), "real_clock" runs the
 // requests back to back on the machine's clock, as a busy channel would.
@@ -18,6 +24,7 @@
 // request needs made beforehand, which is not timed).
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -236,6 +243,14 @@ void floor_of(FloorStore& s, char* area, const std::vector<SuiteCall>& calls) {
     s.image = nullptr;
 }
 
+// The system calls of the operation's marker tests: one stat() each.
+void floor_checks(const std::string& marker, std::size_t checks) {
+    for (std::size_t i = 0; i < checks; ++i) {
+        struct stat st {};
+        benchmark::DoNotOptimize(::stat(marker.c_str(), &st));
+    }
+}
+
 // ---- the run ----
 
 struct DriveRoot {
@@ -255,9 +270,10 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     row->store(c);
     suite::Suite& suite = suite::Suite::get();
     FloorStore floor_store;
+    const std::string marker = (drive.root / "c" / "zivuder.pista").string();
 
-    Clock::duration total{}, in_suite{}, floor{};
-    std::size_t calls = 0, journal_inserts = 0;
+    Clock::duration total{}, in_suite{}, floor{}, in_checks{};
+    std::size_t calls = 0, journal_inserts = 0, checks = 0;
     int n = 0;
     for (auto _ : state) {
         Area area = row->request(c, ++n);
@@ -265,9 +281,12 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
         c.tick();
         suite.clear_log();
         clear_suite_record();
+        const std::size_t checks_before = rt::testing::existence_checks();
         const auto start = Clock::now();
         benchmark::DoNotOptimize(row->entry(area.data()));
         total += Clock::now() - start;
+        const std::size_t made_checks = rt::testing::existence_checks() - checks_before;
+        checks += made_checks;
         in_suite += suite_time();
         if (area.compare(row->result_code.offset, row->result_code.length, "0000") != 0) {
             state.SkipWithError(("answered " + area.substr(row->result_code.offset, 4)).c_str());
@@ -280,6 +299,9 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
         const auto floor_start = Clock::now();
         floor_of(floor_store, floor_area.data(), made);
         floor += Clock::now() - floor_start;
+        const auto checks_start = Clock::now();
+        floor_checks(marker, made_checks);
+        in_checks += Clock::now() - checks_start;
     }
     rt::testing::clear_clock();
     const double requests = static_cast<double>(std::max(n, 1));
@@ -287,12 +309,16 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     const double suite_us = microseconds(in_suite) / requests;
     const double library_us = total_us - suite_us - microseconds(timing_overhead()) * calls / requests;
     const double floor_us = microseconds(floor) / requests;
+    const double checks_us = microseconds(in_checks) / requests;
     state.counters["total_us"] = total_us;
     state.counters["suite_us"] = suite_us;
     state.counters["library_us"] = library_us;
     state.counters["floor_us"] = floor_us;
     state.counters["total_x_floor"] = total_us / floor_us;
     state.counters["library_x_floor"] = library_us / floor_us;
+    state.counters["checks"] = static_cast<double>(checks) / requests;
+    state.counters["checks_us"] = checks_us;
+    state.counters["library_x_floor_checks"] = library_us / (floor_us + checks_us);
     state.counters["journal_inserts"] = static_cast<double>(journal_inserts) / requests;
     state.counters["suite_calls"] = static_cast<double>(calls) / requests;
     state.counters["timing_ns_per_call"] = microseconds(timing_overhead()) * 1000;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,8 @@ struct State {
     // Host paths of the names tested for existence (the marker files): the
     // test is then the one system call.
     StringMap<std::string> existence_paths;
+    std::atomic<std::size_t> existence_checks{0};
+    bool scribble_kept_storage = false;
     std::vector<void (*)()> forget_at_reset;
     std::optional<std::pair<std::string, std::string>> clock;
     std::optional<std::string> drive_root;
@@ -311,6 +314,7 @@ Block take_block(Slot& slot, const ProgramType& type) {
 }
 void give_back(Slot& slot, const Block& block) {
     if (slot.spare != nullptr) return ::operator delete(block.bytes, std::align_val_t(block.align));
+    if (state().scribble_kept_storage) std::memset(block.bytes, 0xA5, block.size);
     slot.spare = block.bytes;
     slot.spare_size = block.size;
     slot.spare_align = block.align;
@@ -437,6 +441,7 @@ const std::string& existence_path(std::string_view name) {
 }  // namespace
 
 int16_t check_file_exist(const char* name42, char* details16) {
+    state().existence_checks.fetch_add(1, std::memory_order_relaxed);
     const std::string& path = existence_path(trim_right(std::string_view(name42, 42)));
     std::uint64_t size = 0;
     if (!platform::file_exists(path, &size)) return 35;
@@ -678,6 +683,10 @@ void clear_stand_ins() {
 }
 
 std::size_t library_searches() { return state().library_searches; }
+
+void scribble_kept_storage(bool on) { state().scribble_kept_storage = on; }
+
+std::size_t existence_checks() { return state().existence_checks.load(std::memory_order_relaxed); }
 
 void forget_at_reset(void (*forget)()) { state().forget_at_reset.push_back(forget); }
 

@@ -58,14 +58,19 @@ public:
 // the program built in it from its initial values. The block outlives the
 // instance: the next instance after a cancel is built again in the same
 // block, so that a request does not allocate and free the program's storage.
+//
+// The program is default-initialised, not value-initialised: the block is not
+// zeroed first (a program's common area alone is 250 KB, which would be
+// written twice). So every member of a program has its initial value from its
+// own constructor or initialiser; one without would keep what the previous
+// instance left in the block.
 struct ProgramType {
     std::size_t size;
     std::size_t align;
     Program* (*construct)(void* block);
 };
 template <class P>
-inline constexpr ProgramType program_type{sizeof(P), alignof(P),
-                                          [](void* block) -> Program* { return new (block) P(); }};
+inline constexpr ProgramType program_type{sizeof(P), alignof(P), [](void* block) -> Program* { return new (block) P; }};
 
 // Entry point type of everything called by name with one area (programs).
 using ProgramEntry = int32_t (*)(void* area);
@@ -280,6 +285,12 @@ void reset();
 void clear_stand_ins();
 // How many times load_library() has searched the file system so far.
 std::size_t library_searches();
+// While on, the storage block an instance leaves is filled with 0xA5 before
+// the next instance is built in it: a program member without an initial value
+// then shows, instead of the last instance's value passing unseen.
+void scribble_kept_storage(bool on);
+// How many times check_file_exist() has tested a name so far.
+std::size_t existence_checks();
 // Registers what reset() forgets besides the runtime's own state: a
 // process-wide memory of one of the library's pieces.
 void forget_at_reset(void (*forget)());

@@ -46,5 +46,17 @@ TEST_F(LongUseTest, IdenticalRequestsGetIdenticalAnswersRoundAfterRound) {
     RecordProperty("operations", static_cast<int>(done));
 }
 
+// A program is built again in the storage its last instance left (see
+// ProgramType): it must start from its own initial values, whatever was there.
+TEST_F(LongUseTest, ProgramsStartFromTheirInitialValuesWhateverTheirStorageHeld) {
+    ::testing::internal::CaptureStderr();
+    const std::vector<std::string> first = reliability::long_use_round();
+    rt::testing::scribble_kept_storage(true);
+    const std::vector<std::string> scribbled = reliability::long_use_round();
+    rt::testing::scribble_kept_storage(false);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scribbled, first);
+}
+
 }  // namespace
 }  // namespace zivuder
