@@ -48,6 +48,54 @@ struct StringHash {
 template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
+// A map keyed by names as the programs give them, with the last few found
+// kept in front: the programs call the same routines, and test the same
+// marker files, by the same names on every request, mostly from names fixed
+// in their code. The front is placed by where the name lies, so each of those
+// names keeps a place of its own, and a name found there costs a length test
+// and a compare instead of a hash and a walk of its bucket. Any other name
+// still finds its value, in the map. A value stays where it is until clear()
+// or erase_if().
+template <class V>
+class NameMap {
+public:
+    V* find(std::string_view name) {
+        Front& front = front_[place(name)];
+        if (front.value != nullptr && front.name == name) return front.value;
+        const auto it = map_.find(name);
+        if (it == map_.end()) return nullptr;
+        front = Front{it->first, &it->second};
+        return &it->second;
+    }
+    // The value under `name`, made from `value` when there is none.
+    V& emplace(std::string_view name, V value) {
+        return map_.try_emplace(std::string(name), std::move(value)).first->second;
+    }
+    std::size_t size() const { return map_.size(); }
+    void clear() {
+        map_.clear();
+        front_ = {};
+    }
+    template <class Predicate>
+    void erase_if(Predicate predicate) {
+        std::erase_if(map_, predicate);
+        front_ = {};
+    }
+
+private:
+    struct Front {
+        std::string_view name;  // the map's own key
+        V* value = nullptr;
+    };
+    static constexpr unsigned kFrontBits = 7;
+    static std::size_t place(std::string_view name) {
+        const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(at) * 0x9E3779B97F4A7C15ULL) >> (64 - kFrontBits));
+    }
+    StringMap<V> map_;
+    std::array<Front, std::size_t{1} << kFrontBits> front_{};
+};
+
 // ---- the call thunks: one function-pointer type per parameter count ----
 
 using Thunk = int32_t (*)(void* entry, void* const* p);
@@ -106,10 +154,10 @@ struct State {
     std::map<std::string, void*, std::less<>> table;                  // export name -> entry
     std::map<std::string, void*, std::less<>> own;                    // the library's own programs
     std::map<std::string, std::unique_ptr<Slot>, std::less<>> slots;  // canonical name; never erased
-    StringMap<Slot*> slot_of_name;                                    // name as called
+    NameMap<Slot*> slot_of_name;                                      // name as called
     std::vector<std::unique_ptr<Module>> modules;                     // load order
-    StringMap<bool> libraries;                  // file name as asked -> loaded (false: known missing)
-    StringMap<Resolved> cache;                  // name as called
+    NameMap<bool> libraries;                    // file name as asked -> loaded (false: known missing)
+    NameMap<Resolved> cache;                    // name as called
     Module global;                              // the host's global scope (handle unused)
     std::set<std::string, std::less<>> hidden;  // canonical names
     // Canonical name -> calls left before it is hidden (hide_name_from_call).
@@ -121,7 +169,7 @@ struct State {
     std::vector<std::pair<std::span<const std::string_view>, std::uint64_t>> loaded_lists;
     // Host paths of the names tested for existence (the marker files): the
     // test is then the one system call.
-    StringMap<std::string> existence_paths;
+    NameMap<std::string> existence_paths;
     std::atomic<std::size_t> existence_checks{0};
     bool scribble_kept_storage = false;
     std::vector<void (*)()> forget_at_reset;
@@ -192,10 +240,10 @@ std::optional<Resolved> search(std::string_view name) {
 
 const Resolved* resolve(std::string_view name) {
     State& s = state();
-    if (auto it = s.cache.find(name); it != s.cache.end()) return &it->second;
+    if (Resolved* known = s.cache.find(name)) return known;
     auto found = search(name);
     if (!found) return nullptr;
-    return &s.cache.emplace(std::string(name), std::move(*found)).first->second;
+    return &s.cache.emplace(name, std::move(*found));
 }
 
 OnCancel on_cancel_of(Module& m) {
@@ -290,10 +338,10 @@ namespace {
 
 Slot& slot(std::string_view name) {
     State& s = state();
-    if (auto it = s.slot_of_name.find(name); it != s.slot_of_name.end()) return *it->second;
+    if (Slot** known = s.slot_of_name.find(name)) return **known;
     std::unique_ptr<Slot>& owned = s.slots[canonical(name)];
     if (!owned) owned = std::make_unique<Slot>();
-    s.slot_of_name.emplace(std::string(name), owned.get());
+    s.slot_of_name.emplace(name, owned.get());
     return *owned;
 }
 
@@ -389,7 +437,7 @@ void cancel(std::string_view name) {
 
 void load_library(std::string_view file_name) {
     State& s = state();
-    if (s.libraries.find(file_name) != s.libraries.end()) return;
+    if (s.libraries.find(file_name) != nullptr) return;
     ++s.library_searches;
     bool loaded = false;
     for (const std::string& path : platform::module_candidates(file_name, module_directory())) {
@@ -407,7 +455,7 @@ void load_library(std::string_view file_name) {
         }
         break;
     }
-    s.libraries.emplace(std::string(file_name), loaded);
+    s.libraries.emplace(file_name, loaded);
     ++s.library_generation;
 }
 
@@ -433,10 +481,10 @@ void load_libraries(std::span<const std::string_view> file_names) {
 namespace {
 const std::string& existence_path(std::string_view name) {
     auto& paths = state().existence_paths;
-    if (auto it = paths.find(name); it != paths.end()) return it->second;
+    if (const std::string* known = paths.find(name)) return *known;
     constexpr std::size_t kKeptPaths = 16;  // the programs test a few fixed names
     if (paths.size() == kKeptPaths) paths.clear();
-    return paths.emplace(std::string(name), host_path(name)).first->second;
+    return paths.emplace(name, host_path(name));
 }
 }  // namespace
 
@@ -630,7 +678,7 @@ void set_module_directory(std::string directory) {
     State& s = state();
     s.module_directory = std::move(directory);
     // Libraries missing from the old directory may be found in the new one.
-    std::erase_if(s.libraries, [](const auto& entry) { return !entry.second; });
+    s.libraries.erase_if([](const auto& entry) { return !entry.second; });
     ++s.library_generation;
 }
 

@@ -7,12 +7,34 @@
 
 namespace zivuder {
 
+namespace {
+// A head's bytes folded to one word: a head kept under another word is
+// another head, so most of the kept ones are passed over without a compare.
+uint64_t fingerprint(std::string_view head) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    uint64_t print = head.size();
+    std::size_t at = 0;
+    for (; at + 8 <= head.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, head.data() + at, 8);
+        print = (print ^ word) * kMix;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, head.data() + at, head.size() - at);
+    return (print ^ rest) * kMix;
+}
+}  // namespace
+
+// Newest first: a request writes under the heads of its own hundredth.
 std::size_t KeySequences::find(std::string_view head) const {
-    std::size_t i = 0;
-    while (i < kEntries &&
-           !(entries_[i].length == head.size() && std::memcmp(entries_[i].head.data(), head.data(), head.size()) == 0))
-        ++i;
-    return i;
+    const uint64_t print = fingerprint(head);
+    for (std::size_t back = 1; back <= kEntries; ++back) {
+        const std::size_t i = (oldest_ + kEntries - back) % kEntries;
+        const Entry& e = entries_[i];
+        if (e.print == print && e.length == head.size() && std::memcmp(e.head.data(), head.data(), head.size()) == 0)
+            return i;
+    }
+    return kEntries;
 }
 
 uint64_t KeySequences::first_to_try(std::string_view head) const {
@@ -28,6 +50,7 @@ KeySequences::Entry& KeySequences::entry(std::string_view head) {
         entries_[i] = Entry{};
         std::memcpy(entries_[i].head.data(), head.data(), head.size());
         entries_[i].length = head.size();
+        entries_[i].print = fingerprint(head);
     }
     return entries_[i];
 }

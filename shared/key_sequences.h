@@ -49,6 +49,7 @@ private:
     struct Entry {
         std::array<char, kHeadSize> head{};
         std::size_t length = 0;
+        uint64_t print = 0;  // the head's fingerprint
         uint64_t next = 0;
     };
     static constexpr std::size_t kEntries = 16;

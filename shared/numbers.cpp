@@ -1,5 +1,8 @@
 #include "shared/numbers.h"
 
+#include <array>
+#include <cstring>
+
 namespace zivuder {
 
 int digit_value(char c) {
@@ -14,10 +17,14 @@ uint64_t read_display(std::string_view digits) {
 }
 
 void write_display(char* out, std::size_t length, uint64_t value) {
-    for (std::size_t i = length; i-- > 0;) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    std::size_t i = length;
+    for (; i >= 2 && value != 0; value /= 100) {
+        const auto two = static_cast<unsigned>(value % 100);
+        out[--i] = static_cast<char>('0' + two % 10);
+        out[--i] = static_cast<char>('0' + two / 10);
     }
+    if (i == 1 && value != 0) out[--i] = static_cast<char>('0' + value % 10);
+    std::memset(out, '0', i);
 }
 
 std::string display(uint64_t value, std::size_t length) {
@@ -47,18 +54,22 @@ std::string signed_display(int64_t value, std::size_t length) {
     return s;
 }
 
+namespace {
+// A byte's two digit nibbles read as a number of two digits.
+constexpr std::array<uint8_t, 256> kDigitPairs = [] {
+    std::array<uint8_t, 256> pairs{};
+    const auto digit = [](int nibble) { return nibble > 9 ? nibble - 10 : nibble; };
+    for (int b = 0; b < 256; ++b) pairs[b] = static_cast<uint8_t>(digit(b >> 4) * 10 + digit(b & 0x0F));
+    return pairs;
+}();
+}  // namespace
+
 int64_t read_packed(const char* bytes, std::size_t length) {
     int64_t v = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const int high = b >> 4;
-        v = v * 10 + (high > 9 ? high - 10 : high);
-        if (i + 1 < length) {
-            const int low = b & 0x0F;
-            v = v * 10 + (low > 9 ? low - 10 : low);
-        }
-    }
-    const int sign = static_cast<unsigned char>(bytes[length - 1]) & 0x0F;
+    for (std::size_t i = 0; i + 1 < length; ++i) v = v * 100 + kDigitPairs[static_cast<unsigned char>(bytes[i])];
+    const auto last = static_cast<unsigned char>(bytes[length - 1]);
+    v = v * 10 + kDigitPairs[last] / 10;
+    const int sign = last & 0x0F;
     return (sign == 0x0D || sign == 0x0B) ? -v : v;
 }
 

@@ -23,6 +23,9 @@ TEST(Numbers, DisplayFormsRoundTripAndEdgeCases) {
         {kMax15, 15, "999999999999999", "999999999999999"},
         {-kMax15, 15, "999999999999999", "99999999999999y"},
         {12345, 3, "345", "345"},  // too long for the field: high-order digits lost
+        {-907, 4, "0907", "090w"},
+        {5, 1, "5", "5"},
+        {-123456, 6, "123456", "12345v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -52,6 +55,11 @@ TEST(Numbers, PackedDecimal) {
     // F is read as positive, B as negative.
     EXPECT_EQ(read_packed15("\x00\x00\x00\x00\x00\x00\x01\x2f"), 12);
     EXPECT_EQ(read_packed15("\x00\x00\x00\x00\x00\x00\x01\x2b"), -12);
+    // A digit nibble above 9 counts as its value less 10, in every place.
+    EXPECT_EQ(read_packed15("\x00\x00\x00\x00\x00\x00\xab\x1c"), 11);
+    EXPECT_EQ(read_packed15("\xf0\x00\x00\x00\x00\x00\x00\xed"), -500000000000004);
+    EXPECT_EQ(read_packed("\x12\x3c", 2), 123);
+    EXPECT_EQ(read_packed("\x7d", 1), -7);
 }
 
 TEST(Numbers, SumsKeepFifteenDigits) {

@@ -95,6 +95,22 @@ TEST_F(ResolutionTest, ModuleRoutinesAfterTheTableExactFirstThenWithoutCase) {
     EXPECT_EQ(rt::call("MIXEDCASEROUTINE", {nullptr}), 11);
 }
 
+// A name is resolved by what it says, wherever it lies: a caller's buffer
+// that names one routine and then another reaches each in turn.
+TEST_F(ResolutionTest, ANameInABufferThatChangesReachesWhatItNamesEachTime) {
+    rt::register_program("OCRER111", entry_of(&answer_first));
+    rt::register_program("OCRER112", entry_of(&answer_second));
+    std::array<char, 8> name{};
+    const auto call = [&](const char* text) {
+        std::memcpy(name.data(), text, name.size());
+        return rt::call(std::string_view(name.data(), name.size()), {nullptr});
+    };
+    EXPECT_EQ(call("OCRER111"), 101);
+    EXPECT_EQ(call("OCRER112"), 102);
+    EXPECT_EQ(call("OCRER111"), 101);
+    EXPECT_THROW(call("OCRER113"), rt::PlatformError);
+}
+
 TEST_F(ResolutionTest, UnresolvableAndHiddenNames) {
     EXPECT_THROW(rt::call("NOEXISTE", {}), rt::PlatformError);
     EXPECT_EQ(rt::call_optional("NOEXISTE", {}), std::nullopt);
