@@ -2,12 +2,19 @@
 // exported entry against the stand-in suite, timed whole (total_us) and split
 // into the suite's share (suite_us) and the library's own work, shell and
 // program (library_us); then, on the same request, the floor of that work
-// (floor_us): the common area allocated and space-filled, the request copied
-// in and out, and for each suite call the operation made one indirect call
-// doing what a plain hash map would (a read: one lookup and a copy of its
-// record; a journal or integration record: built and stored once, however
-// often the suite made the program try). total_x_floor and library_x_floor are
-// the two ratios; journal_inserts counts the OPERA84 inserts per request.
+// (floor_us): the common area space-filled, and so the rest of the storage of
+// every program the request started (each request starts its programs from
+// their initial values, and storage without one starts as spaces: the
+// inquiry's installment table alone is 391 KB), the request copied in and
+// out, and for each suite call the operation made one indirect call doing
+// what a plain hash map would (a read: one lookup and a copy of its record; a
+// journal or integration record: built and stored once, however often the
+// suite made the program try). The floor fills storage it keeps from one
+// request to the next, as the library does: storage allocated afresh for
+// every request would be charged the allocator's page faults, a cost that
+// varies from run to run and that the library does not pay. total_x_floor and
+// library_x_floor are the two ratios; journal_inserts counts the OPERA84
+// inserts per request.
 //
 // The programs test their marker files by name on every request (the traces
 // are switched on by them), so that much of the library's work is one system
@@ -223,11 +230,19 @@ void floor_other(FloorStore&, const SuiteCall&) {}
 using FloorRoutine = void (*)(FloorStore&, const SuiteCall&);
 FloorRoutine volatile floor_routines[] = {&floor_read, &floor_store, &floor_other};
 
+// The storage the floor fills: the common area and the programs' own.
+struct FloorStorage {
+    std::vector<char> common = std::vector<char>(common::size);
+    std::vector<char> programs;
+};
+
 // Repeated stores of one routine in a row are one record tried again: the
 // floor stores it once.
-void floor_of(FloorStore& s, char* area, const std::vector<SuiteCall>& calls) {
-    const std::unique_ptr<char[]> common(new char[common::size]);
-    std::memset(common.get(), ' ', common::size);
+void floor_of(FloorStore& s, FloorStorage& storage, std::size_t program_bytes, char* area,
+              const std::vector<SuiteCall>& calls) {
+    std::memset(storage.common.data(), ' ', storage.common.size());
+    if (storage.programs.size() < program_bytes) storage.programs.resize(program_bytes);
+    std::memset(storage.programs.data(), ' ', program_bytes);
     char copy[kAreaSize];
     std::memcpy(copy, area, kAreaSize);
     s.image = copy;
@@ -238,7 +253,8 @@ void floor_of(FloorStore& s, char* area, const std::vector<SuiteCall>& calls) {
         if (!again) floor_routines[static_cast<int>(call.kind)](s, call);
         previous = &call;
     }
-    benchmark::DoNotOptimize(common.get());
+    benchmark::DoNotOptimize(storage.common.data());
+    benchmark::DoNotOptimize(storage.programs.data());
     std::memcpy(area, copy, kAreaSize);
     s.image = nullptr;
 }
@@ -267,13 +283,21 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     rt::set_drive_root(drive.root.string());
     time_the_suite();
     Context c{clock, {}};
+    // One request first, untimed, on a store made again afterwards: the shell's
+    // own storage is built on the process's first request, and the floor
+    // counts only the transaction programs'.
+    row->store(c);
+    Area warm_up = row->request(c, 0);
+    c.tick();
+    row->entry(warm_up.data());
     row->store(c);
     suite::Suite& suite = suite::Suite::get();
     FloorStore floor_store;
+    FloorStorage floor_storage;
     const std::string marker = (drive.root / "c" / "zivuder.pista").string();
 
     Clock::duration total{}, in_suite{}, floor{}, in_checks{};
-    std::size_t calls = 0, journal_inserts = 0, checks = 0;
+    std::size_t calls = 0, journal_inserts = 0, checks = 0, storage_bytes = 0;
     int n = 0;
     for (auto _ : state) {
         Area area = row->request(c, ++n);
@@ -282,10 +306,20 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
         suite.clear_log();
         clear_suite_record();
         const std::size_t checks_before = rt::testing::existence_checks();
+        const rt::testing::BuiltStorage built_before = rt::testing::built_storage();
         const auto start = Clock::now();
         benchmark::DoNotOptimize(row->entry(area.data()));
         total += Clock::now() - start;
         const std::size_t made_checks = rt::testing::existence_checks() - checks_before;
+        // Each program's storage less its common area, which the floor fills once.
+        const rt::testing::BuiltStorage built = rt::testing::built_storage();
+        const std::size_t built_bytes = built.bytes - built_before.bytes;
+        const std::size_t common_areas = (built.programs - built_before.programs) * common::size;
+        if (built_bytes < common_areas) {
+            state.SkipWithError("a program without a common area was built in the timed request");
+            break;
+        }
+        const std::size_t program_bytes = built_bytes - common_areas;
         checks += made_checks;
         in_suite += suite_time();
         if (area.compare(row->result_code.offset, row->result_code.length, "0000") != 0) {
@@ -297,7 +331,8 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
         for (const SuiteCall& call : made) journal_inserts += call.kind == CallKind::store && call.routine == "OPERA84";
         Area floor_area = sent;
         const auto floor_start = Clock::now();
-        floor_of(floor_store, floor_area.data(), made);
+        storage_bytes += program_bytes;
+        floor_of(floor_store, floor_storage, program_bytes, floor_area.data(), made);
         floor += Clock::now() - floor_start;
         const auto checks_start = Clock::now();
         floor_checks(marker, made_checks);
@@ -321,6 +356,7 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     state.counters["library_x_floor_checks"] = library_us / (floor_us + checks_us);
     state.counters["journal_inserts"] = static_cast<double>(journal_inserts) / requests;
     state.counters["suite_calls"] = static_cast<double>(calls) / requests;
+    state.counters["program_bytes"] = static_cast<double>(storage_bytes) / requests;
     state.counters["timing_ns_per_call"] = microseconds(timing_overhead()) * 1000;
 }
 

@@ -48,23 +48,27 @@ struct StringHash {
 template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
-// A map keyed by names as the programs give them, with the last few found
-// kept in front: the programs call the same routines, and test the same
-// marker files, by the same names on every request, mostly from names fixed
-// in their code. The front is placed by where the name lies, so each of those
-// names keeps a place of its own, and a name found there costs a length test
-// and a compare instead of a hash and a walk of its bucket. Any other name
-// still finds its value, in the map. A value stays where it is until clear()
-// or erase_if().
+// A map keyed by names as the programs give them, with the names found kept
+// in front by where the caller's name lay: the programs call the same
+// routines, and test the same marker files, by the same names on every
+// request, mostly from names fixed in their code, so each of those keeps a
+// place in front, and finding it again costs a compare of its few bytes
+// instead of a hash and a walk of its bucket. A name is always taken by what
+// it says: a caller's buffer that names something else by now is looked up
+// again. A value stays where it is until clear() or erase_if().
 template <class V>
 class NameMap {
 public:
     V* find(std::string_view name) {
-        Front& front = front_[place(name)];
-        if (front.value != nullptr && front.name == name) return front.value;
+        const std::size_t home = place(name.data());
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            const Front& front = front_[(home + probe) % kFront];
+            if (front.value == nullptr) break;
+            if (front.at == name.data() && front.says(name)) return front.value;
+        }
         const auto it = map_.find(name);
         if (it == map_.end()) return nullptr;
-        front = Front{it->first, &it->second};
+        if (name.size() <= kLongestKept) keep(home, Front(name, &it->second));
         return &it->second;
     }
     // The value under `name`, made from `value` when there is none.
@@ -83,17 +87,46 @@ public:
     }
 
 private:
+    static constexpr std::size_t kLongestKept = 32;
+    // A name kept in front, with its bytes, so that telling it again takes
+    // no other memory than its place.
     struct Front {
-        std::string_view name;  // the map's own key
+        Front() = default;
+        Front(std::string_view name, V* found) : at(name.data()), value(found), length(name.size()) {
+            std::memcpy(bytes.data(), name.data(), name.size());
+        }
+        bool says(std::string_view name) const {
+            if (name.size() != length) return false;
+            for (std::size_t i = 0; i < length; ++i) {
+                if (bytes[i] != name[i]) return false;
+            }
+            return true;
+        }
+        const char* at = nullptr;  // where the caller's name lay
         V* value = nullptr;
+        std::size_t length = 0;
+        std::array<char, kLongestKept> bytes{};
     };
-    static constexpr unsigned kFrontBits = 7;
-    static std::size_t place(std::string_view name) {
-        const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(at) * 0x9E3779B97F4A7C15ULL) >> (64 - kFrontBits));
+    static constexpr std::size_t kFront = 128;
+    static constexpr std::size_t kProbes = 4;
+    static std::size_t place(const char* at) {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(at));
+        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ULL) >> 57);
+    }
+    // In the first free place from home on, or over the one kept for the same
+    // place of the caller's, or else over home.
+    void keep(std::size_t home, const Front& kept) {
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            Front& front = front_[(home + probe) % kFront];
+            if (front.value == nullptr || front.at == kept.at) {
+                front = kept;
+                return;
+            }
+        }
+        front_[home] = kept;
     }
     StringMap<V> map_;
-    std::array<Front, std::size_t{1} << kFrontBits> front_{};
+    std::array<Front, kFront> front_{};
 };
 
 // ---- the call thunks: one function-pointer type per parameter count ----
@@ -171,6 +204,7 @@ struct State {
     // test is then the one system call.
     NameMap<std::string> existence_paths;
     std::atomic<std::size_t> existence_checks{0};
+    testing::BuiltStorage built;
     bool scribble_kept_storage = false;
     std::vector<void (*)()> forget_at_reset;
     std::optional<std::pair<std::string, std::string>> clock;
@@ -393,6 +427,8 @@ std::shared_ptr<Program> instance(std::string_view name, const ProgramType& type
         throw;
     }
     place.instance = std::shared_ptr<Program>(program, Unbuild{&place, block});
+    ++state().built.programs;
+    state().built.bytes += type.size;
     return place.instance;
 }
 
@@ -735,6 +771,8 @@ std::size_t library_searches() { return state().library_searches; }
 void scribble_kept_storage(bool on) { state().scribble_kept_storage = on; }
 
 std::size_t existence_checks() { return state().existence_checks.load(std::memory_order_relaxed); }
+
+BuiltStorage built_storage() { return state().built; }
 
 void forget_at_reset(void (*forget)()) { state().forget_at_reset.push_back(forget); }
 

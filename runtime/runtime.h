@@ -291,6 +291,13 @@ std::size_t library_searches();
 void scribble_kept_storage(bool on);
 // How many times check_file_exist() has tested a name so far.
 std::size_t existence_checks();
+// The program instances built so far, and the bytes of storage they were
+// built in.
+struct BuiltStorage {
+    std::size_t programs = 0;
+    std::size_t bytes = 0;
+};
+BuiltStorage built_storage();
 // Registers what reset() forgets besides the runtime's own state: a
 // process-wide memory of one of the library's pieces.
 void forget_at_reset(void (*forget)());
