@@ -320,6 +320,7 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
             break;
         }
         const std::size_t program_bytes = built_bytes - common_areas;
+        storage_bytes += program_bytes;
         checks += made_checks;
         in_suite += suite_time();
         if (area.compare(row->result_code.offset, row->result_code.length, "0000") != 0) {
@@ -331,7 +332,6 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
         for (const SuiteCall& call : made) journal_inserts += call.kind == CallKind::store && call.routine == "OPERA84";
         Area floor_area = sent;
         const auto floor_start = Clock::now();
-        storage_bytes += program_bytes;
         floor_of(floor_store, floor_storage, program_bytes, floor_area.data(), made);
         floor += Clock::now() - floor_start;
         const auto checks_start = Clock::now();
