@@ -643,6 +643,12 @@ void report_platform_error(std::string_view entry, const char* what) noexcept {
     std::fflush(stderr);
 }
 
+void report_step_given_up(const char* what) noexcept {
+    std::fprintf(stderr, "zivuder: platform error: %s; the posting stands, the request goes on without this step\n",
+                 what);
+    std::fflush(stderr);
+}
+
 std::uint64_t platform_errors() noexcept { return reported_platform_errors; }
 
 // ---- one request at a time ----

@@ -226,6 +226,11 @@ bool running_as_main();
 template <class F>
 int32_t guarded(std::string_view entry, F&& body) noexcept;
 void report_platform_error(std::string_view entry, const char* what) noexcept;
+// The line of a platform error that fails one step only, not the request (a
+// name a program needs once its posting is committed): written like any
+// platform error's, but not counted by platform_errors(), since the request
+// goes on to its answer.
+void report_step_given_up(const char* what) noexcept;
 
 // How many platform errors the guards have reported on this thread so far. A
 // program's own entry turns its platform error into kPlatformError, a value a

@@ -55,16 +55,16 @@ void write_operation_journal(Journal& journal, const char* area, CommonArea& com
 
     // A colliding key is answered with the next sequence, same date and time;
     // a record no sequence takes is reported, not dropped unseen.
-    if (!insert_journal(journal, sb, calls)) {
-        report_record_failure(calls, kJournalFailure, btrieve::insert, kDuplicateKey);
-    }
+    bool placed = true;
+    calls.step_of_its_own([&] { placed = insert_journal(journal, sb, calls); });
+    if (!placed) report_record_failure(calls, kJournalFailure, btrieve::insert, kDuplicateKey);
 
     if (options.integration == nullptr) return;
     char now[8];
     rt::current_time(now);
     options.integration->set_head("ZIVUDER", common.text(common::process_date), std::string_view(now, 8), "00",
                                   "Opera84", h.text(journal::integration_body));
-    options.integration->integration_record();
+    calls.step_of_its_own([&] { options.integration->integration_record(); });
 }
 
 JournalSearch::JournalSearch(Journal& journal, SuiteCalls& calls, const Bytes& loan, std::string_view date)

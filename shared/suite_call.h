@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/runtime.h"
 #include "shared/status_block.h"
 
 namespace zivuder {
@@ -32,6 +33,16 @@ public:
     // kept the same way.
     int32_t direct(std::string_view name, std::initializer_list<void*> params);
 
+    // Once the program's own transaction has ended, what it posted stands.
+    // From then on a step of its own (the answer journal record, its mirror in
+    // the integration file, an error report) that needs a name the platform
+    // cannot resolve is given up alone, with its line on standard error, and
+    // the request goes on to the answer of the posting that stands. Before,
+    // such a name fails the request: -1, and the transaction is aborted.
+    void posting_stands() { posting_stands_ = true; }
+    template <class Step>
+    void step_of_its_own(Step&& step);
+
     int32_t return_value() const { return return_value_; }
     StatusBlock& status_block() { return sb_; }
     CommonArea& common() { return common_; }
@@ -40,6 +51,19 @@ private:
     CommonArea& common_;
     StatusBlock& sb_;
     int32_t return_value_ = 0;
+    bool posting_stands_ = false;
 };
+
+template <class Step>
+void SuiteCalls::step_of_its_own(Step&& step) {
+    if (!posting_stands_) return step();
+    try {
+        step();
+    } catch (const std::exception& e) {
+        rt::report_step_given_up(e.what());
+    } catch (...) {
+        rt::report_step_given_up("unknown exception");
+    }
+}
 
 }  // namespace zivuder

@@ -17,8 +17,10 @@ void report_record_failure(SuiteCalls& calls, std::string_view identification, u
     char op[2], st[2];
     write_binary2(op, operation);
     write_binary2(st, status);
-    calls.plain("SCONR31", {id, op, st});
-    calls.cancel("SCONR31");
+    calls.step_of_its_own([&] {
+        calls.plain("SCONR31", {id, op, st});
+        calls.cancel("SCONR31");
+    });
 }
 
 bool suite_reports_error(const CommonArea& common) {

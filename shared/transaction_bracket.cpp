@@ -37,6 +37,7 @@ bool TransactionBracket::end_transaction(StatusBlock& sb, SuiteCalls& calls) {
     calls.cancel("TRANSAC");
     const bool failed = !sb.ok();
     if (failed && own()) rollback_transaction(sb, calls);
+    if (!failed) calls.posting_stands();
     own_transaction[0] = own_transaction[1] = '0';
     return failed;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/payment_request.h"
+#include "tests/operations.h"
 #include "tests/reliability_operations.h"
 #include "tests/suite_fixture.h"
 
@@ -18,6 +20,7 @@ namespace zivuder {
 namespace {
 
 using reliability::Area;
+using reliability::Entry;
 using reliability::OperationSpec;
 using reliability::PlannedFault;
 
@@ -169,6 +172,108 @@ TEST_F(FaultSweepTest, EveryStoryAnswersSuccessAndKeepsEveryRule) {
 
 INSTANTIATE_TEST_SUITE_P(EverySuiteCall, FaultSweepTest, ::testing::ValuesIn(sweep_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Once a program's own transaction has ended, what it posted stands: a name it
+// cannot resolve after that fails only the step that needed it, and the
+// request answers with its posting. The error report SCONR31 cannot be
+// resolved while the answer record finds every journal sequence taken, or
+// while the integration file refuses the answer record's mirror.
+struct CommittedStory {
+    const char* name;
+    const char* story;  // the operation whose story runs
+    Entry entry;        // the entry it is called through
+};
+
+class CommittedPostingTest : public FaultSweepTest {
+protected:
+    // The nth (1-based) of the routine's calls with this access code that is
+    // its last in the story's untroubled run.
+    static int last_call(std::string_view routine, std::string_view access) {
+        int n = 0;
+        for (const auto& e : the_suite().log()) n += e.routine == routine && e.access == access;
+        return n;
+    }
+};
+
+TEST_F(CommittedPostingTest, AnUnresolvableNameAfterTheCommitFailsOnlyItsStep) {
+    const CommittedStory stories[] = {
+        {"Payment", "RegistrarPago", &RegistrarPago},
+        {"Cancellation", "RegistrarCancel", &RegistrarCancel},
+        {"CancellationThroughThePayment", "RegistrarCancel", &RegistrarPago},
+        {"PaymentReversal", "RegistrarExtorno", &RegistrarExtorno},
+        {"CancellationReversal", "RegistrarExtorno-Cancel", &RegistrarExtorno},
+        {"DisbursementRegistration", "RegistrarDesembolso", &RegistrarDesembolso},
+        {"DisbursementReversal", "RegistrarExtornoDesembolso", &RegistrarExtornoDesembolso},
+    };
+    using K = PlannedFault::Kind;
+    for (const CommittedStory& s : stories) {
+        OperationSpec op = reliability::operation(s.story);
+        op.entry = s.entry;
+        reliability::seed_story(op);
+        const reliability::Observation untroubled = reliability::run(op, op.request());
+        ASSERT_EQ(untroubled.answer.substr(op.result_code.offset, op.result_code.length), "0000") << s.name;
+        struct Trigger {
+            const char* name;
+            PlannedFault refusal;
+            bool answer_record;
+        };
+        std::vector<Trigger> triggers = {
+            {"every journal sequence taken",
+             {K::status, "OPERA84", "00002", last_call("OPERA84", "00002"), kEveryCall, "0000005"},
+             false}};
+        // Only the payment family mirrors its answer record.
+        if (const int mirror = last_call("_BTRV", "00002"); mirror > 0 && op.result_code.offset == request::result_code.offset)
+            triggers.push_back({"the answer record's mirror refused", {K::status, "_BTRV", "00002", mirror, 1, "0000002"}, true});
+
+        for (const Trigger& t : triggers) {
+            reliability::seed_story(op);
+            reliability::install(t.refusal);
+            reliability::install({K::unresolvable, "SCONR31", {}, 1, 1, ""});
+            ::testing::internal::CaptureStderr();
+            const reliability::Observation o = reliability::run(op, op.request(), t.answer_record);
+            const std::string standard_error = ::testing::internal::GetCapturedStderr();
+            const std::vector<reliability::Violation> violations = reliability::judge(op, o);
+            reliability::clear_faults();
+            EXPECT_EQ(o.value, untroubled.value) << s.name << ", " << t.name;
+            EXPECT_TRUE(o.answer == untroubled.answer)
+                << s.name << ", " << t.name << ": answered \""
+                << o.answer.substr(op.result_code.offset, op.result_code.length) << "\", not as untroubled";
+            EXPECT_TRUE(violations.empty()) << s.name << ", " << t.name << ": " << reliability::describe(violations);
+            EXPECT_NE(standard_error.find("SCONR31"), std::string::npos) << s.name << ", " << t.name;
+        }
+    }
+}
+
+// A request made inside a transaction of the caller's commits nothing itself:
+// the same platform error answers -1 with the area as sent, and the transaction
+// stays open, holding whatever the program posted, for the caller to end or
+// abort.
+TEST_F(CommittedPostingTest, InsideTheCallersTransactionMinusOneLeavesItToTheCaller) {
+    using K = PlannedFault::Kind;
+    for (const OperationSpec& op : reliability::operations()) {
+        if (!op.posts()) continue;
+        reliability::seed_story(op);
+        reliability::run(op, op.request());
+        const int answer_insert = last_call("OPERA84", "00002");
+        reliability::seed_story(op);
+        const reliability::StoreState before = reliability::capture(the_suite().store());
+        ASSERT_EQ(the_suite().store().begin(), 0);
+        reliability::install({K::status, "OPERA84", "00002", answer_insert, kEveryCall, "0000005"});
+        reliability::install({K::unresolvable, "SCONR31", {}, 1, 1, ""});
+        ::testing::internal::CaptureStderr();
+        const reliability::Observation o = reliability::run(op, op.request());
+        ::testing::internal::GetCapturedStderr();
+        reliability::clear_faults();
+        EXPECT_EQ(o.value, rt::kPlatformError) << op.name;
+        EXPECT_TRUE(o.answer == o.request) << op.name << ": -1 and the area is not as sent";
+        EXPECT_TRUE(o.transaction_open) << op.name;
+        EXPECT_TRUE(log_of("TRANSAC").empty()) << op.name;
+        EXPECT_FALSE(reliability::capture(the_suite().store()).files == before.files)
+            << op.name << ": nothing posted before the platform error";
+        ASSERT_EQ(the_suite().store().abort(), 0);
+        EXPECT_TRUE(reliability::capture(the_suite().store()).files == before.files) << op.name;
+    }
+}
 
 // A suite that answers success on every get-next without moving on: each
 // scan must stop when the key it is handed does not follow the previous one,

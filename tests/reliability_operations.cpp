@@ -535,15 +535,18 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
         return s;
     };
 
-    if (!op.posts() || (!answered_ok && !platform_error)) {
-        if (!changed.empty()) add(Rule::refusal_posted, "answered \"" + code + "\" and changed " + changes());
-    } else if (answered_ok || !changed.empty()) {
-        // "0000" has exactly one posting; -1 may have one or none, never a part.
-        const bool none_allowed = platform_error;
-        if (numbers.size() > 1 || (numbers.empty() && !(none_allowed && changed.empty()))) {
+    // -1 keeps nothing the request did, a failure code no posting; "0000"
+    // has exactly one, or none for an operation that posts nothing.
+    if (!answered_ok || !op.posts()) {
+        if (!changed.empty())
+            add(Rule::refusal_posted,
+                (platform_error ? std::string("returned -1") : "answered \"" + code + "\"") + " and changed " +
+                    changes());
+    } else {
+        if (numbers.size() != 1) {
             add(Rule::one_posting, "answered \"" + code + "\" with " + std::to_string(numbers.size()) +
                                        " operation numbers handed out; changed " + changes());
-        } else if (numbers.size() == 1) {
+        } else {
             const std::string file(op.posting.file);
             const auto written = added(file_of(o.before, file), file_of(o.after, file));
             const auto names_it = [&](const std::string& r) {
@@ -554,7 +557,7 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
                 if (!names_it(r))
                     add(Rule::one_posting, "a record of " + file + " of another operation than " + numbers[0]);
             if (written.empty()) add(Rule::one_posting, "operation " + numbers[0] + " without a record of " + file);
-            if (answered_ok && op.check_posting) {
+            if (op.check_posting) {
                 if (std::string why = op.check_posting(o, suite::Suite::get()); !why.empty())
                     add(Rule::posting_content, why);
             }
