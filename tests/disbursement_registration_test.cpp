@@ -263,6 +263,12 @@ INSTANTIATE_TEST_SUITE_P(Registration, RegistrationCodeTest,
                                                             "0008",
                                                             whole(),
                                                             {kBegin, kAbort}},
+                                           // Only the limit message itself, spaces after it, is the limit.
+                                           RegistrationCase{"PostingLimitMessageGoingOn",
+                                                            posting_answers('1', kPostingLimit + " DE 5000.00"),
+                                                            "0005",
+                                                            whole(),
+                                                            {kBegin, kAbort}},
                                            // Past the availability the program saw: the suite's own refusal.
                                            RegistrationCase{"SuiteRefusesAboveItsAvailability",
                                                             [](DisbursementTest& t, std::string& a) {
