@@ -17,21 +17,23 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!median || !run.counters.count("total_us") || !run.counters.count("floor_us")) continue;
             rows_.push_back({run.run_name.function_name, value(run, "total_us"), value(run, "library_us"),
-                             value(run, "floor_us"), value(run, "checks_us"), value(run, "journal_inserts")});
+                             value(run, "floor_us"), value(run, "storage_us"), value(run, "checks_us"),
+                             value(run, "journal_inserts")});
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (rows_.empty()) return;
-        std::printf("\n%-52s %10s %10s %10s %10s %8s %8s %10s %8s\n", "medians per request", "total_us", "library_us",
-                    "floor_us", "checks_us", "total/fl", "lib/fl", "lib/fl+chk", "OPERA84");
+        std::printf("\n%-52s %10s %10s %10s %10s %10s %8s %8s %10s %8s\n", "medians per request", "total_us",
+                    "library_us", "floor_us", "storage_us", "checks_us", "total/fl", "lib/fl", "lib/fl+chk", "OPERA84");
         for (const Row& r : rows_) {
             const bool library = r.library >= 0;
             const bool checks = r.checks >= 0;
             std::printf("%-52s %10.2f ", r.name.c_str(), r.total);
             cell(library, "%10.2f ", r.library, 10);
             std::printf("%10.2f ", r.floor);
+            cell(r.storage >= 0, "%10.2f ", r.storage, 10);
             cell(checks, "%10.2f ", r.checks, 10);
             std::printf("%8.2f ", r.total / r.floor);
             cell(library, "%8.2f ", r.library / r.floor, 8);
@@ -45,7 +47,7 @@ public:
 private:
     struct Row {
         std::string name;
-        double total, library, floor, checks, journal_inserts;
+        double total, library, floor, storage, checks, journal_inserts;
     };
     // A value, or "-" in its column's width where the benchmark has none.
     static void cell(bool has, const char* format, double v, int width) {

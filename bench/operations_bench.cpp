@@ -2,25 +2,25 @@
 // exported entry against the stand-in suite, timed whole (total_us) and split
 // into the suite's share (suite_us) and the library's own work, shell and
 // program (library_us); then, on the same request, the floor of that work
-// (floor_us): the common area space-filled, and so the rest of the storage of
-// every program the request started (each request starts its programs from
-// their initial values, and storage without one starts as spaces: the
-// inquiry's installment table alone is 391 KB), the request copied in and
-// out, and for each suite call the operation made one indirect call doing
-// what a plain hash map would (a read: one lookup and a copy of its record; a
-// journal or integration record: built and stored once, however often the
-// suite made the program try). The floor fills storage it keeps from one
-// request to the next, as the library does: storage allocated afresh for
+// (floor_us): what every request must do, whatever the library's design. That
+// is the common area space-filled (the suite reads and fills it), the request
+// copied in and out, and for each suite call the operation made one indirect
+// call doing what a plain hash map would (a read: one lookup and a copy of its
+// record; a journal or integration record: built and stored once, however
+// often the suite made the program try). The floor fills storage it keeps from
+// one request to the next, as the library does: storage allocated afresh for
 // every request would be charged the allocator's page faults, a cost that
-// varies from run to run and that the library does not pay. total_x_floor and
-// library_x_floor are the two ratios; journal_inserts counts the OPERA84
-// inserts per request.
+// varies from run to run and that the library does not pay.
 //
-// The programs test their marker files by name on every request (the traces
-// are switched on by them), so that much of the library's work is one system
-// call each: checks_us is the time of as many stat() calls as the operation
-// made tests, on a marker's path, and library_x_floor_checks the library's
-// work against the floor with them.
+// Two costs are the library's choice or its traces', and are columns of their
+// own, not part of the floor: storage_us is the time of space-filling as many
+// bytes as the programs' storage the library built beyond their common areas
+// (program_bytes), and checks_us the time of as many stat() calls, on a
+// marker's path, as the marker-file tests the programs made (they test their
+// marker files on every request: the traces are switched on by them).
+// library_x_floor is the headline ratio; library_x_floor_checks sets the
+// library's work against the floor with its marker tests; journal_inserts
+// counts the OPERA84 inserts per request.
 //
 // Two clocks: "new_hundredth" gives every request a time of its own (the
 // runtime's test clock, one hundredth further each), "real_clock" runs the
@@ -230,19 +230,10 @@ void floor_other(FloorStore&, const SuiteCall&) {}
 using FloorRoutine = void (*)(FloorStore&, const SuiteCall&);
 FloorRoutine volatile floor_routines[] = {&floor_read, &floor_store, &floor_other};
 
-// The storage the floor fills: the common area and the programs' own.
-struct FloorStorage {
-    std::vector<char> common = std::vector<char>(common::size);
-    std::vector<char> programs;
-};
-
 // Repeated stores of one routine in a row are one record tried again: the
 // floor stores it once.
-void floor_of(FloorStore& s, FloorStorage& storage, std::size_t program_bytes, char* area,
-              const std::vector<SuiteCall>& calls) {
-    std::memset(storage.common.data(), ' ', storage.common.size());
-    if (storage.programs.size() < program_bytes) storage.programs.resize(program_bytes);
-    std::memset(storage.programs.data(), ' ', program_bytes);
+void floor_of(FloorStore& s, std::vector<char>& common, char* area, const std::vector<SuiteCall>& calls) {
+    std::memset(common.data(), ' ', common.size());
     char copy[kAreaSize];
     std::memcpy(copy, area, kAreaSize);
     s.image = copy;
@@ -253,10 +244,16 @@ void floor_of(FloorStore& s, FloorStorage& storage, std::size_t program_bytes, c
         if (!again) floor_routines[static_cast<int>(call.kind)](s, call);
         previous = &call;
     }
-    benchmark::DoNotOptimize(storage.common.data());
-    benchmark::DoNotOptimize(storage.programs.data());
+    benchmark::DoNotOptimize(common.data());
     std::memcpy(area, copy, kAreaSize);
     s.image = nullptr;
+}
+
+// The programs' own storage as the library chose to build it, space-filled.
+void floor_storage(std::vector<char>& storage, std::size_t bytes) {
+    if (storage.size() < bytes) storage.resize(bytes);
+    std::memset(storage.data(), ' ', bytes);
+    benchmark::DoNotOptimize(storage.data());
 }
 
 // The system calls of the operation's marker tests: one stat() each.
@@ -293,10 +290,11 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     row->store(c);
     suite::Suite& suite = suite::Suite::get();
     FloorStore floor_store;
-    FloorStorage floor_storage;
+    std::vector<char> floor_common(common::size);
+    std::vector<char> program_storage;
     const std::string marker = (drive.root / "c" / "zivuder.pista").string();
 
-    Clock::duration total{}, in_suite{}, floor{}, in_checks{};
+    Clock::duration total{}, in_suite{}, floor{}, in_storage{}, in_checks{};
     std::size_t calls = 0, journal_inserts = 0, checks = 0, storage_bytes = 0;
     int n = 0;
     for (auto _ : state) {
@@ -332,8 +330,11 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
         for (const SuiteCall& call : made) journal_inserts += call.kind == CallKind::store && call.routine == "OPERA84";
         Area floor_area = sent;
         const auto floor_start = Clock::now();
-        floor_of(floor_store, floor_storage, program_bytes, floor_area.data(), made);
+        floor_of(floor_store, floor_common, floor_area.data(), made);
         floor += Clock::now() - floor_start;
+        const auto storage_start = Clock::now();
+        floor_storage(program_storage, program_bytes);
+        in_storage += Clock::now() - storage_start;
         const auto checks_start = Clock::now();
         floor_checks(marker, made_checks);
         in_checks += Clock::now() - checks_start;
@@ -344,6 +345,7 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     const double suite_us = microseconds(in_suite) / requests;
     const double library_us = total_us - suite_us - microseconds(timing_overhead()) * calls / requests;
     const double floor_us = microseconds(floor) / requests;
+    const double storage_us = microseconds(in_storage) / requests;
     const double checks_us = microseconds(in_checks) / requests;
     state.counters["total_us"] = total_us;
     state.counters["suite_us"] = suite_us;
@@ -351,6 +353,7 @@ void run_operation(benchmark::State& state, const OperationRow* row, ClockKind c
     state.counters["floor_us"] = floor_us;
     state.counters["total_x_floor"] = total_us / floor_us;
     state.counters["library_x_floor"] = library_us / floor_us;
+    state.counters["storage_us"] = storage_us;
     state.counters["checks"] = static_cast<double>(checks) / requests;
     state.counters["checks_us"] = checks_us;
     state.counters["library_x_floor_checks"] = library_us / (floor_us + checks_us);

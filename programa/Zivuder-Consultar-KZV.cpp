@@ -175,7 +175,7 @@ private:
         sb_.set(access::get_greater_or_equal, "0019", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
         if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse(kNotFound);
-        ScanGuard scan{client::company_code, client::identity_document};
+        ScanGuard scan{{client::company_code, client::identity_document}, RecordKey{client::key}};
         for (;;) {
             if (!sb_.ok() || !scan.advances(client_.view())) return refuse(kReadError);
             const Bytes c = client_.view();
@@ -229,7 +229,7 @@ private:
             refuse(kNoLoan);
             return;
         }
-        ScanGuard scan{loan::client_key};
+        ScanGuard scan{{loan::client_key}, RecordKey{loan::key}};
         for (;;) {
             if (!sb_.ok() || !scan.advances(loan_.view())) {
                 refuse(kCreditRefused);

@@ -71,7 +71,8 @@ JournalSearch::JournalSearch(Journal& journal, SuiteCalls& calls, const Bytes& l
     : journal_(journal),
       calls_(calls),
       loan_(loan),
-      scan_{journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier} {
+      scan_{{journal::company_code, journal::client_and_loan, journal::date, journal::operation_identifier},
+            RecordKey{journal::key}} {
     const Bytes key = journal_.search_key.view();
     key.copy(journal_key::company_code, loan, loan::company_code);
     key.copy(journal_key::client_code, loan, loan::client_code);

@@ -31,6 +31,7 @@ inline constexpr Field operation_identifier = f<83, 9>;  // "0" and the request'
 inline constexpr Field operation_identifier_prefix = f<83, 1>;
 inline constexpr Field operation_identifier_value = f<84, 8>;
 inline constexpr Field description = f<92, 50>;
+inline constexpr Field key = f<0, 32>;       // key number 0, unique: up to the sequence
 inline constexpr Field key_head = f<0, 29>;  // key number 0 without its sequence
 inline constexpr Field header = f<0, 142>;
 inline constexpr Field request_header = f<0, 92>;  // what a journal search puts back when it finds nothing

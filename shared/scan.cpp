@@ -5,20 +5,25 @@
 
 namespace zivuder {
 
-ScanGuard::ScanGuard(std::initializer_list<Field> key) {
-    if (key.size() > kMaxParts) throw std::logic_error("scan key of too many parts");
-    for (const Field& f : key) key_[parts_++] = f;
+ScanGuard::ScanGuard(std::initializer_list<Field> path) {
+    if (path.size() > kMaxParts) throw std::logic_error("scan key of too many parts");
+    for (const Field& f : path) path_[parts_++] = f;
+}
+
+ScanGuard::ScanGuard(std::initializer_list<Field> path, RecordKey identity) : ScanGuard(path) {
+    identity_ = identity.field;
 }
 
 bool ScanGuard::advances(const Bytes& record) {
     if (++reads_ > kMaxReads) return false;
-    std::string key;
-    for (std::size_t i = 0; i < parts_; ++i) key.append(record.text(key_[i]));
-    const std::string_view bytes(record.data(), record.size());
+    key_.clear();
+    for (std::size_t i = 0; i < parts_; ++i) key_.append(record.text(path_[i]));
+    const std::string_view identity =
+        identity_ ? record.text(*identity_) : std::string_view(record.data(), record.size());
     // Keys compare as unsigned bytes, as the record manager orders them.
-    if (reads_ > 1 && (key < last_key_ || (key == last_key_ && bytes == last_record_))) return false;
-    last_key_ = std::move(key);
-    last_record_.assign(bytes);
+    if (reads_ > 1 && (key_ < last_key_ || (key_ == last_key_ && identity == last_identity_))) return false;
+    last_key_.swap(key_);
+    last_identity_.assign(identity);
     return true;
 }
 

@@ -7,16 +7,26 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "shared/field.h"
 
 namespace zivuder {
 
+// A record's own unique key: it tells the same record again from another one
+// under the same key of the scan's path.
+struct RecordKey {
+    Field field;
+};
+
 class ScanGuard {
 public:
-    // The byte ranges of the record that lead the scan's key path, in order.
-    ScanGuard(std::initializer_list<Field> key);
+    // `path`: the byte ranges of the record that lead the scan's key path, in
+    // order. A record of a file without a unique key is told from the one
+    // before by its whole bytes.
+    ScanGuard(std::initializer_list<Field> path);
+    ScanGuard(std::initializer_list<Field> path, RecordKey identity);
 
     // True when `record`, just read, may be taken as the scan's next record.
     bool advances(const Bytes& record);
@@ -25,11 +35,14 @@ public:
 
 private:
     static constexpr std::size_t kMaxParts = 4;
-    Field key_[kMaxParts] = {};
+    Field path_[kMaxParts] = {};
     std::size_t parts_ = 0;
+    std::optional<Field> identity_;
     std::size_t reads_ = 0;
-    std::string last_key_;
-    std::string last_record_;
+    // The last record's path key and identity, and the one just read: kept
+    // from read to read so that a scan allocates once.
+    std::string last_key_, key_;
+    std::string last_identity_;
 };
 
 }  // namespace zivuder

@@ -25,6 +25,19 @@ TEST(ScanGuard, RefusesTheSameRecordAgain) {
     EXPECT_FALSE(advances(scan, "AAAA01"));
 }
 
+// Records of 8 bytes along a 2-byte path: their own key is bytes 0-3, the
+// rest of the record what the suite may have changed meanwhile.
+TEST(ScanGuard, ByTheRecordsOwnKeyTellsTheSameRecordAgainWhateverElseChanged) {
+    ScanGuard scan{{Field{0, 2}}, RecordKey{Field{0, 4}}};
+    EXPECT_TRUE(advances(scan, "AA01xxxx"));
+    EXPECT_TRUE(advances(scan, "AA02xxxx"));   // the same path key, another record
+    EXPECT_FALSE(advances(scan, "AA02yyyy"));  // the same record, other bytes: the suite did not move on
+    ScanGuard next{{Field{0, 2}}, RecordKey{Field{0, 4}}};
+    EXPECT_TRUE(advances(next, "AA01xxxx"));
+    EXPECT_TRUE(advances(next, "AB01xxxx"));
+    EXPECT_FALSE(advances(next, "AA09xxxx"));  // the path key goes back
+}
+
 TEST(ScanGuard, KeysCompareAsUnsignedBytes) {
     ScanGuard scan{Field{0, 4}};
     EXPECT_TRUE(advances(scan, "AAAA01"));
