@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "shared/field.h"
 #include "shared/inquiry_area.h"
+#include "shared/installment_table.h"
 #include "shared/journal.h"
 #include "shared/key_areas.h"
 #include "shared/numbers.h"
@@ -378,15 +379,10 @@ private:
     }
 
     // A count beyond the table's 1200 entries reads the 1200 it holds.
-    std::size_t entry_count() {
-        const uint64_t count = read_display(table_.view(), installment_table::entry_count);
-        return static_cast<std::size_t>(std::min<uint64_t>(count, installment_table::entries));
-    }
-
     void entry_loop() {
-        const std::size_t count = entry_count();
+        const std::size_t count = table_.entry_count();
         for (std::size_t position = 1; position <= count; ++position) {
-            const Bytes entry(table_.data() + installment_table::entry_offset(position), installment_entry::size);
+            const Bytes entry = table_.entry(position);
             if (static_cast<unsigned char>(entry.byte(installment_entry::state.offset)) > '1') continue;
             if (mode_ != Mode::credit) {
                 if (one_installment_rows()) {
@@ -481,7 +477,7 @@ private:
     CreditProductKeyAreas product_keys_;
     Record<currency::size> currency_;
     KeyAreas<currency::key_area_size> currency_keys_;
-    Record<installment_table::size> table_;
+    InstallmentTable table_;
 
     int loan_counter_ = 0;
     char computation_mode_[2] = {'1', '2'};

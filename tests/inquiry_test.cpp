@@ -612,6 +612,39 @@ TEST_F(InquiryTest, EntryCountAsTheTableHoldsIt) {
     }
 }
 
+// The installment table is made ready only where a request can read it: a
+// request right after one on a longer loan answers nothing of that loan's
+// installments, even when the suite counts more entries than it writes.
+TEST_F(InquiryTest, ShortRequestAfterALongOneAnswersNothingOfIt) {
+    add_client("00000001");
+    add_product();
+    std::vector<installments::Entry> long_loan;
+    for (int i = 1; i <= 7; ++i)
+        long_loan.push_back(entry("202602" + display(static_cast<uint64_t>(i), 2), '1', {{0, 10 * i}}));
+    add_loan(LoanSpec{}, long_loan);
+    LoanSpec short_loan;
+    short_loan.number = "0100010001000002", short_loan.credit = "000000000102";
+    add_loan(short_loan, {entry("20260301", '1', {{0, 5}})});
+    const auto count_as = [](std::string_view count) {
+        auto& values = Suite::get().values();
+        if (count.empty()) return void(values.erase(std::string(installments::count_value)));
+        values[std::string(installments::count_value)] = count;
+    };
+
+    for (const std::string_view counted : {std::string_view(), std::string_view("00007")}) {
+        SCOPED_TRACE(counted.empty() ? "counted as written" : "seven counted, one written");
+        count_as({});
+        run(by_credit("000000000101"));
+        count_as(counted);
+        const std::string after_long = run(by_credit("000000000102"));
+        const std::string again = run(by_credit("000000000102"));
+        EXPECT_EQ(after_long, again);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_NE(row(after_long, n, installment_row::size).substr(24, 6), "202602") << n;
+    }
+    count_as({});
+}
+
 // Only a request of message type "0002" is answered "0202". The answer record
 // keeps the request's type in its header and carries the answer's in its image.
 TEST_F(InquiryTest, AnswerMessageType) {
