@@ -10,7 +10,7 @@ cmake --build build -j "$(nproc)" --target zivuder vornsuite zivuder-call zivude
 
 demo=build/demo
 rm -rf "$demo" && mkdir -p "$demo/drives/c/vorn/sistemas/log"
-build/zivuder-seed "$demo/suite.db" >/dev/null
+build/zivuder-seed "$demo/suite.db" "$(date +%Y%m%d)" >/dev/null
 touch "$demo/drives/c/zivuder.pista"  # the marker file: the shell writes its traces
 
 export VORNSUITE_DB="$PWD/$demo/suite.db" ZIVUDER_DRIVE_ROOT="$PWD/$demo/drives"

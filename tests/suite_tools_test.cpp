@@ -100,17 +100,30 @@ TEST_F(Tools, ZivuderCallRefusesWhatIsNotOneRequest) {
 
 TEST_F(Tools, ZivuderSeedRefusesAnythingButANewFile) {
     const std::string existing = file("existing.db", "");
+    const std::string usage = "usage: zivuder-seed DB-PATH PROCESS-DATE\n";
+    const auto not_a_date = [&](const std::string& d) {
+        return "zivuder-seed: PROCESS-DATE must be a day written YYYYMMDD, not \"" + d + "\"\n";
+    };
+    const std::string fresh = "'" + (work_ / "fresh.db").string() + "'";
     const struct {
         const char* name;
         std::string arguments;
         int status;
         std::string message;
     } cases[] = {
-        {"no path", "", 2, "usage: zivuder-seed DB-PATH\n"},
-        {"two paths", "a b", 2, "usage: zivuder-seed DB-PATH\n"},
-        {"empty path", "''", 2, "zivuder-seed: DB-PATH must name a file, not \"\"\n"},
-        {"memory", ":memory:", 2, "zivuder-seed: DB-PATH must name a file, not \":memory:\"\n"},
-        {"existing file", "'" + existing + "'", 1, "zivuder-seed: " + existing + " already exists; remove it first\n"},
+        {"no path", "", 2, usage},
+        {"no date", fresh, 2, usage},
+        {"three arguments", fresh + " 20270104 x", 2, usage},
+        {"empty path", "'' 20270104", 2, "zivuder-seed: DB-PATH must name a file, not \"\"\n"},
+        {"memory", ":memory: 20270104", 2, "zivuder-seed: DB-PATH must name a file, not \":memory:\"\n"},
+        {"existing file", "'" + existing + "' 20270104", 1,
+         "zivuder-seed: " + existing + " already exists; remove it first\n"},
+        {"empty date", fresh + " ''", 2, not_a_date("")},
+        {"seven digits", fresh + " 2027010", 2, not_a_date("2027010")},
+        {"dashes", fresh + " 2027-1-4", 2, not_a_date("2027-1-4")},
+        {"no such day", fresh + " 20270229", 2, not_a_date("20270229")},
+        {"month 13", fresh + " 20271301", 2, not_a_date("20271301")},
+        {"day 00", fresh + " 20270100", 2, not_a_date("20270100")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +131,8 @@ TEST_F(Tools, ZivuderSeedRefusesAnythingButANewFile) {
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.output, c.message);
     }
-    const Outcome o = run("zivuder-seed", "'" + (work_ / "no-such-dir" / "suite.db").string() + "'");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "fresh.db"));
+    const Outcome o = run("zivuder-seed", "'" + (work_ / "no-such-dir" / "suite.db").string() + "' 20270104");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.output.rfind("zivuder-seed: cannot open suite database ", 0), 0u) << o.output;
     EXPECT_FALSE(std::filesystem::exists(work_ / "no-such-dir"));
@@ -126,7 +140,7 @@ TEST_F(Tools, ZivuderSeedRefusesAnythingButANewFile) {
 
 TEST_F(Tools, ZivuderSeedWritesTheDemoDatabase) {
     const auto db = work_ / "suite.db";
-    const Outcome o = run("zivuder-seed", "'" + db.string() + "'");
+    const Outcome o = run("zivuder-seed", "'" + db.string() + "' 20240229");
     if (o.status == 1 && o.output.find("built without SQLite") != std::string::npos) GTEST_SKIP() << o.output;
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("clients                3 records\n"), std::string::npos) << o.output;
