@@ -14,6 +14,10 @@
 #include <random>
 #include <string>
 
+#include "suite/disbursements.h"
+#include "suite/postings.h"
+#include "suite/suite.h"
+
 namespace {
 
 struct Outcome {
@@ -36,11 +40,14 @@ protected:
         if (!work_.empty()) std::filesystem::remove_all(work_);
     }
 
-    // Runs a tool with arguments already quoted for the shell and `input` on standard input.
-    Outcome run(const std::string& tool, const std::string& arguments, const std::string& input = "") const {
+    // Runs a tool with arguments already quoted for the shell and `input` on
+    // standard input; `environment` (NAME='value' ...) goes before it.
+    Outcome run(const std::string& tool, const std::string& arguments, const std::string& input = "",
+                const std::string& environment = "") const {
         const auto in = work_ / "stdin";
         std::ofstream(in, std::ios::binary) << input;
-        const std::string command = "'" + (bin_ / tool).string() + "' " + arguments + " <'" + in.string() + "' 2>&1";
+        const std::string command =
+            environment + " '" + (bin_ / tool).string() + "' " + arguments + " <'" + in.string() + "' 2>&1";
         Outcome o;
         FILE* p = popen(command.c_str(), "r");
         if (!p) return o;
@@ -146,6 +153,51 @@ TEST_F(Tools, ZivuderSeedWritesTheDemoDatabase) {
     EXPECT_NE(o.output.find("clients                3 records\n"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("settings               1 records\n"), std::string::npos) << o.output;
     EXPECT_GT(std::filesystem::file_size(db), 0u);
+}
+
+// Each zivuder-call is a process of its own, whose first suite call is the
+// session start: it works on the seeded database's process date, not on the
+// stand-in's built-in one. Every posting keeps the process date it was made on.
+TEST_F(Tools, AFreshProcessWorksOnTheSeededProcessDate) {
+    namespace suite = zivuder::suite;
+    const std::string seeded = "20270104";
+    ASSERT_NE(seeded, suite::Settings{}.process_date);
+    const auto db = work_ / "suite.db";
+    const Outcome seed = run("zivuder-seed", "'" + db.string() + "' " + seeded);
+    if (seed.status == 1 && seed.output.find("built without SQLite") != std::string::npos)
+        GTEST_SKIP() << seed.output;
+    ASSERT_EQ(seed.status, 0) << seed.output;
+    const auto requests = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo";
+    if (!std::filesystem::exists(requests / "pago-cuota.txt")) GTEST_SKIP() << "demo/ is not at hand";
+
+    const struct {
+        const char* operation;
+        const char* request;
+        std::size_t result_code;  // offset in the answer
+        std::string_view file;    // what the posting leaves
+        zivuder::Field date;
+    } cases[] = {
+        {"RegistrarPago", "pago-cuota.txt", 14, suite::postings::file, suite::postings::process_date},
+        {"RegistrarDesembolso", "registro-desembolso.txt", 34, suite::disbursements::file,
+         suite::disbursements::date},
+    };
+    const std::string environment =
+        "VORNSUITE_DB='" + db.string() + "' ZIVUDER_DRIVE_ROOT='" + (work_ / "drives").string() + "'";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const Outcome o =
+            run("zivuder-call", std::string(c.operation) + " '" + (requests / c.request).string() + "'", "", environment);
+        ASSERT_EQ(o.status, 0) << o.output;
+        EXPECT_EQ(o.output.substr(c.result_code, 4), "0000") << o.output;
+    }
+    const std::unique_ptr<suite::Store> store = suite::open_sqlite_store(db.string());
+    for (const suite::FileDef& def : suite::file_definitions()) store->define(def);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const std::vector<std::string> records = store->all(c.file);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].substr(c.date.offset, c.date.length), seeded);
+    }
 }
 
 }  // namespace
