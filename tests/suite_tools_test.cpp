@@ -78,7 +78,11 @@ TEST_F(Tools, ZivuderCallRefusesWhatIsNotOneRequest) {
         {"no operation", "", "", "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"},
         {"library without path", "--library", "", "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"},
         {"too many arguments", "Consultar a b", "", "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"},
-        {"unknown operation", "Consulta", "x\n", "zivuder-call: unknown operation Consulta\n"},
+        {"unknown operation", "Consulta", "x\n",
+         "zivuder-call: unknown operation Consulta; the operations are Consultar, RegistrarPago, RegistrarCancel, "
+         "RegistrarExtorno, ConsultarDesembolso, RegistrarDesembolso, RegistrarExtornoDesembolso\n"},
+        {"a directory", "Consultar '" + work_.string() + "'", "",
+         "zivuder-call: " + work_.string() + " is a directory\n"},
         {"missing file", "Consultar '" + (work_ / "none.txt").string() + "'", "",
          "zivuder-call: cannot read " + (work_ / "none.txt").string() + "\n"},
         {"empty input", "Consultar", "", "zivuder-call: the request is empty\n"},
@@ -103,6 +107,27 @@ TEST_F(Tools, ZivuderCallRefusesWhatIsNotOneRequest) {
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.output.rfind("zivuder-call: cannot load /nonexistent/lib.so", 0), 0u) << o.output;
     }
+}
+
+TEST_F(Tools, ZivuderCallHelpPrintsTheUsageAndTheOperations) {
+    const Outcome o = run("zivuder-call", "--help");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.output.rfind("usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n", 0), 0u) << o.output;
+    for (const char* op : {"Consultar", "RegistrarPago", "RegistrarCancel", "RegistrarExtorno", "ConsultarDesembolso",
+                           "RegistrarDesembolso", "RegistrarExtornoDesembolso"})
+        EXPECT_NE(o.output.find("\n  " + std::string(op) + "\n"), std::string::npos) << op;
+}
+
+// A negative value says the platform failed: the answer and the value are
+// printed and the exit status is not 0. Without the suite's modules the
+// session start's name does not resolve (-1).
+TEST_F(Tools, ZivuderCallExitsWithOneWhenTheOperationReturnsANegativeValue) {
+    std::filesystem::create_directories(work_ / "no-modules");
+    const Outcome o = run("zivuder-call", "Consultar", "0000040001010000000000000000000100000000000018\n",
+                          "ZIVUDER_MODULE_DIR='" + (work_ / "no-modules").string() + "' VORNSUITE_DB=memory");
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("cannot resolve the name sconr136\n"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("\nreturned: -1\n"), std::string::npos) << o.output;
 }
 
 TEST_F(Tools, ZivuderSeedRefusesAnythingButANewFile) {
@@ -164,8 +189,7 @@ TEST_F(Tools, AFreshProcessWorksOnTheSeededProcessDate) {
     ASSERT_NE(seeded, suite::Settings{}.process_date);
     const auto db = work_ / "suite.db";
     const Outcome seed = run("zivuder-seed", "'" + db.string() + "' " + seeded);
-    if (seed.status == 1 && seed.output.find("built without SQLite") != std::string::npos)
-        GTEST_SKIP() << seed.output;
+    if (seed.status == 1 && seed.output.find("built without SQLite") != std::string::npos) GTEST_SKIP() << seed.output;
     ASSERT_EQ(seed.status, 0) << seed.output;
     const auto requests = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo";
     if (!std::filesystem::exists(requests / "pago-cuota.txt")) GTEST_SKIP() << "demo/ is not at hand";
@@ -178,15 +202,14 @@ TEST_F(Tools, AFreshProcessWorksOnTheSeededProcessDate) {
         zivuder::Field date;
     } cases[] = {
         {"RegistrarPago", "pago-cuota.txt", 14, suite::postings::file, suite::postings::process_date},
-        {"RegistrarDesembolso", "registro-desembolso.txt", 34, suite::disbursements::file,
-         suite::disbursements::date},
+        {"RegistrarDesembolso", "registro-desembolso.txt", 34, suite::disbursements::file, suite::disbursements::date},
     };
     const std::string environment =
         "VORNSUITE_DB='" + db.string() + "' ZIVUDER_DRIVE_ROOT='" + (work_ / "drives").string() + "'";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
-        const Outcome o =
-            run("zivuder-call", std::string(c.operation) + " '" + (requests / c.request).string() + "'", "", environment);
+        const Outcome o = run("zivuder-call", std::string(c.operation) + " '" + (requests / c.request).string() + "'",
+                              "", environment);
         ASSERT_EQ(o.status, 0) << o.output;
         EXPECT_EQ(o.output.substr(c.result_code, 4), "0000") << o.output;
     }
