@@ -17,6 +17,7 @@ esac
 scripts/install-deps.sh --linux
 demo=build/demo
 rm -rf "$demo" && mkdir -p "$demo/drives/c/vorn/sistemas/log"
+echo "Building the library, the stand-in suite and the tools (output in $demo/build.log)"
 if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
        cmake --build build -j "$(nproc)" --target zivuder vornsuite zivuder-call zivuder-seed; } >"$demo/build.log" 2>&1; then
   tail -n 30 "$demo/build.log" >&2
