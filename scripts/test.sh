@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Linux build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests under
-# ThreadSanitizer, each operation's fuzz target for a short fixed time on its
-# seed corpus, and the Windows DLL's tests under Wine. Exits non-zero when
-# anything fails.
+# Builds and runs every test: the Linux build and the demo's story, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency
+# tests under ThreadSanitizer, each operation's fuzz target for a short fixed
+# time on its seed corpus, and the Windows DLL's tests under Wine. Exits
+# non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +13,9 @@ echo "== Linux build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== The demo's story (the README's first command)"
+scripts/demo.sh
 
 echo "== Linux tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIVUDER_SANITIZE=ON -DZIVUDER_BENCHMARKS=OFF >/dev/null

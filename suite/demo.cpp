@@ -2,12 +2,11 @@
 // "00", the loans' references and products, the operation codes of the payment
 // family, the channel parameters and check of entity "0018", and a currency.
 //
-// The process date is the day of seeding: a reversal looks for the operation to
-// undo among the journal entries of the process date, and the journal is dated
-// by the machine's clock.
+// The process date is the seeder's caller's: a reversal looks for the
+// operation to undo among the journal entries of the process date, and the
+// journal is dated by the machine's clock, so the demo gives it today's.
 #include "suite/demo.h"
 
-#include <ctime>
 #include <map>
 #include <string>
 
@@ -80,20 +79,12 @@ constexpr std::string_view entity = "0018";
 constexpr std::string_view office = "0000";
 constexpr std::string_view channel_user = "00000018";  // bytes 21-23 name the check record: "018"
 
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    const std::tm* t = std::localtime(&now);
-    char date[9];
-    if (!t || std::strftime(date, sizeof date, "%Y%m%d", t) != 8) return "20261226";
-    return date;
-}
-
-void seed_base(Suite& suite) {
+void seed_base(Suite& suite, std::string_view process_date) {
     Settings& s = suite.settings();
     s = Settings{};
     s.company_code = "0001";
-    s.process_date = today();
-    s.second_date = s.process_date;
+    s.process_date = process_date;
+    s.second_date = process_date;
     s.log_drive = "c";
     s.integration_switch = "0";
     suite.save_settings();
@@ -169,17 +160,16 @@ void seed_base(Suite& suite) {
         .add();
 }
 
-const DemoRegistration base{"base", seed_base};
-
 }  // namespace
 
 DemoRegistration::DemoRegistration(const char* name, DemoSeeder seed) { seeders()[name] = seed; }
 
-void seed_demo(Suite& suite) {
+void seed_demo(Suite& suite, std::string_view process_date) {
     // The base data sets the settings; the others build on them.
-    seed_base(suite);
-    for (const auto& [name, seed] : seeders())
-        if (name != "base") seed(suite);
+    seed_base(suite, process_date);
+    for (const auto& [name, seed] : seeders()) seed(suite);
 }
+
+void seed_demo(Suite& suite) { seed_demo(suite, Settings{}.process_date); }
 
 }  // namespace zivuder::suite

@@ -21,7 +21,6 @@
 // A refusal sets the suite error flag "1" and its text; nothing is written.
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -164,9 +163,7 @@ void post_reversal(PlainCall& call, char* input_bytes, const char* loan_record) 
 
 // Demo: every client gets a client supplement (class "02", the document type
 // "01" in its table) under client bytes 460-464; the disbursement and
-// reversal operation codes. The suite's business date becomes the day the
-// database is seeded, so the journal entries of a demo run carry it and a
-// demo reversal finds its disbursement.
+// reversal operation codes.
 void seed_disbursements(Suite& suite) {
     Store& store = suite.store();
     const std::string company = suite.settings().company_code;
@@ -196,15 +193,6 @@ void seed_disbursements(Suite& suite) {
             .text(operation_code::byte_66, "0")
             .text(operation_code::byte_67, "0")
             .add();
-
-    const std::time_t now = std::time(nullptr);
-    char today[9];
-    if (std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now)) == 8 &&
-        std::string_view(today) > suite.settings().process_date) {
-        suite.settings().process_date = today;
-        suite.settings().second_date = today;
-        suite.save_settings();
-    }
 }
 
 const DemoRegistration demo{"disbursements", seed_disbursements};

@@ -100,7 +100,12 @@ public:
     // to it and its settings record, when it has one, is loaded.
     void use_store(std::unique_ptr<Store> store);
 
-    Settings& settings() { return settings_; }
+    // What a routine reads of the settings is what its store holds: the first
+    // read opens the store, which loads its settings record.
+    Settings& settings() {
+        store();
+        return settings_;
+    }
     // Saves / loads the settings record in the store (the demo database keeps it).
     void save_settings();
     bool load_settings();  // false when the store has no settings record

@@ -38,9 +38,8 @@ protected:
     void SetUp() override {
         SuiteTest::SetUp();
         if (demo_request("pago-cuota.txt").substr(0, 6) != "000001") GTEST_SKIP() << "demo/ is not at hand";
-        suite::seed_demo(the_suite());
-        // The demo takes the day of seeding; the story needs a day after its loans'.
-        the_suite().settings().process_date = "20261226";
+        // The story needs a day after its loans'.
+        suite::seed_demo(the_suite(), "20261226");
     }
 
     std::string inquire() {

@@ -3,9 +3,13 @@
 // answer area and the returned value.
 //
 //   zivuder-call [--library PATH] OPERATION [REQUEST-FILE]
+//
+// Exit status: 0 when the operation returned 0 or more, 1 when it returned a
+// negative value (the platform failed), 2 when nothing was called.
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -112,7 +116,28 @@ bool read_request(std::istream& in, std::array<char, kAreaSize>& area, std::stri
     return true;
 }
 
-void usage() { std::cerr << "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n"; }
+constexpr std::string_view kUsage = "usage: zivuder-call [--library PATH] OPERATION [REQUEST-FILE]\n";
+
+void usage() { std::cerr << kUsage; }
+
+std::string operation_list() {
+    std::string list;
+    for (std::string_view op : kOperations) list += (list.empty() ? "" : ", ") + std::string(op);
+    return list;
+}
+
+void help() {
+    std::cout << kUsage
+              << "Calls OPERATION of the library with one request of up to 8000 characters, one line\n"
+                 "read from REQUEST-FILE or standard input and padded with spaces, and prints the\n"
+                 "answer area (trailing spaces trimmed) and the value the operation returned.\n"
+                 "--library names the library to call (default: "
+              << kLibraryFile << " beside zivuder-call).\nOPERATION is one of:\n";
+    for (std::string_view op : kOperations) std::cout << "  " << op << "\n";
+    std::cout << "Exit status: 0 when the operation returned 0 or more, 1 when it returned a\n"
+                 "negative value (-1, -2: the platform failed and wrote no result code), 2 when\n"
+                 "nothing was called.\n";
+}
 
 }  // namespace
 
@@ -121,6 +146,7 @@ int main(int argc, char** argv) {
     std::string_view operation;
     std::string request_file;
     int i = 1;
+    if (argc == 2 && std::string_view(argv[1]) == "--help") return help(), 0;
     if (i < argc && std::string_view(argv[i]) == "--library") {
         if (i + 1 >= argc) return usage(), 2;
         library = argv[i + 1];
@@ -132,13 +158,17 @@ int main(int argc, char** argv) {
 
     bool known = false;
     for (std::string_view op : kOperations) known = known || op == operation;
-    if (!known) return refuse("unknown operation " + std::string(operation));
+    if (!known)
+        return refuse("unknown operation " + std::string(operation) + "; the operations are " + operation_list());
 
     std::array<char, kAreaSize> area{};
     std::string error;
     if (request_file.empty()) {
         if (!read_request(std::cin, area, error)) return refuse(error);
     } else {
+        std::error_code ec;
+        // A directory opens on Linux and reads as nothing.
+        if (std::filesystem::is_directory(request_file, ec)) return refuse(request_file + " is a directory");
         std::ifstream in(request_file, std::ios::binary);
         if (!in) return refuse("cannot read " + request_file);
         if (!read_request(in, area, error)) return refuse(error);
@@ -154,5 +184,5 @@ int main(int argc, char** argv) {
     while (!answer.empty() && answer.back() == ' ') answer.remove_suffix(1);
     std::cout << answer << "\n"
               << "returned: " << returned << "\n";
-    return 0;
+    return returned < 0 ? 1 : 0;
 }

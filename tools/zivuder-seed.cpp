@@ -1,5 +1,7 @@
-// zivuder-seed DB-PATH: builds the demo suite database (an SQLite file) that
-// the stand-in suite serves when VORNSUITE_DB names it.
+// zivuder-seed DB-PATH PROCESS-DATE: builds the demo suite database (an SQLite
+// file) that the stand-in suite serves when VORNSUITE_DB names it, with the
+// suite's process date PROCESS-DATE (YYYYMMDD).
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,15 +13,34 @@
 
 using namespace zivuder::suite;
 
+namespace {
+
+// Eight digits that name a day of the calendar.
+bool is_date(const std::string& d) {
+    if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::chrono::year_month_day day{std::chrono::year{std::stoi(d.substr(0, 4))},
+                                          std::chrono::month{static_cast<unsigned>(std::stoi(d.substr(4, 2)))},
+                                          std::chrono::day{static_cast<unsigned>(std::stoi(d.substr(6, 2)))}};
+    return day.ok();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zivuder-seed DB-PATH\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zivuder-seed DB-PATH PROCESS-DATE\n");
         return 2;
     }
     const std::string path = argv[1];
+    const std::string process_date = argv[2];
     // SQLite takes both as a database that is gone when the seeder ends.
     if (path.empty() || path == ":memory:") {
         std::fprintf(stderr, "zivuder-seed: DB-PATH must name a file, not \"%s\"\n", path.c_str());
+        return 2;
+    }
+    if (!is_date(process_date)) {
+        std::fprintf(stderr, "zivuder-seed: PROCESS-DATE must be a day written YYYYMMDD, not \"%s\"\n",
+                     process_date.c_str());
         return 2;
     }
     if (!sqlite_available()) {
@@ -35,7 +56,7 @@ int main(int argc, char** argv) {
     try {
         Suite& suite = Suite::get();
         suite.use_store(open_sqlite_store(path));
-        seed_demo(suite);
+        seed_demo(suite, process_date);
         for (const FileDef& def : file_definitions())
             std::printf("%-22s %zu records\n", def.name.c_str(), suite.store().all(def.name).size());
     } catch (const std::exception& e) {
