@@ -11,17 +11,14 @@
 namespace zivuder {
 namespace {
 
-constexpr std::string_view kClientNotFound = "0001";
-constexpr std::string_view kCheckFailed = "0003";
-constexpr std::string_view kFailed = "0005";
+constexpr std::string_view kClientNotFound = posting_code::client_not_found;
+constexpr std::string_view kCheckFailed = posting_code::read_error;
+constexpr std::string_view kFailed = posting_code::failed;
 
 constexpr PostingRules kCancellationRules = {
     .answer_message_type = "0202",
     .answers_with_image = true,
     .error_log = false,
-    .reversal = false,
-    .operation_field_34 = {},
-    .operation_kind = {},
     .channel = kFailed,
     .reference = {{kFailed}, {kFailed}},
     .client = {{kClientNotFound}, {kFailed}},
@@ -29,10 +26,17 @@ constexpr PostingRules kCancellationRules = {
     .later_execution = {kFailed},
     .credit_product = {{kFailed}, {kFailed}},
     .operation_code_read = {{kFailed}, {kFailed}},
+    .operation_field_34 = {},
+    .operation_kind = {},
     .operation_code_mismatch = {},
-    .not_in_journal = {},
     .check = kCheckFailed,
     .begin_failure = {kFailed},
+    .undoes_an_operation = false,
+    .not_in_journal = {},
+    .second_loan_group = {},
+    .first_reread_signed_field = -2,
+    .reversal_fill = false,
+    .answers_a_refused_posting = false,
     .posting_failure = kFailed,
     .tax_read_error_text = {},
     .loan_read_error_text = {},

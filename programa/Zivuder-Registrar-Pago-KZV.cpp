@@ -9,17 +9,14 @@
 namespace zivuder {
 namespace {
 
-constexpr std::string_view kClientNotFound = "0001";
-constexpr std::string_view kCheckFailed = "0003";
-constexpr std::string_view kFailed = "0005";
+constexpr std::string_view kClientNotFound = posting_code::client_not_found;
+constexpr std::string_view kCheckFailed = posting_code::read_error;
+constexpr std::string_view kFailed = posting_code::failed;
 
 constexpr PostingRules kPaymentRules = {
     .answer_message_type = "0202",
     .answers_with_image = true,
     .error_log = true,
-    .reversal = false,
-    .operation_field_34 = {},
-    .operation_kind = {},
     .channel = kFailed,
     .reference = {{kFailed, "Referencia no esta registrada"}, {kFailed, "Error al leer tabla Ocrea378"}},
     .client = {{kClientNotFound}, {kFailed, "Error al leer tabla Oclia01"}},
@@ -27,10 +24,17 @@ constexpr PostingRules kPaymentRules = {
     .later_execution = {kFailed, "Fecha ejecucion del prestamo mayor a fecha actual"},
     .credit_product = {{kFailed, "Producto de credito del prestamo no registrado"}, {kFailed, "Error al leer Ocrea03"}},
     .operation_code_read = {{kFailed, "Codigo de operacion no esta registrado"}, {kFailed, "Error al leer Opera01"}},
+    .operation_field_34 = {},
+    .operation_kind = {},
     .operation_code_mismatch = {},
-    .not_in_journal = {},
     .check = kCheckFailed,
     .begin_failure = {kFailed, "Error al iniciar transaccion"},
+    .undoes_an_operation = false,
+    .not_in_journal = {},
+    .second_loan_group = {},
+    .first_reread_signed_field = -2,
+    .reversal_fill = false,
+    .answers_a_refused_posting = false,
     .posting_failure = kFailed,
     .tax_read_error_text = "Error al leer Oitfa03",
     .loan_read_error_text = "Error al leer Ocrea38",

@@ -7,36 +7,30 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/runtime.h"
 #include "shared/error_log.h"
 #include "shared/extra_amount.h"
 #include "shared/field.h"
 #include "shared/integration.h"
-#include "shared/journal.h"
 #include "shared/key_areas.h"
 #include "shared/movement_check.h"
 #include "shared/payment_request.h"
 #include "shared/posting_fill.h"
-#include "shared/status_block.h"
-#include "shared/suite_call.h"
+#include "shared/program_frame.h"
 #include "shared/suite_records.h"
 #include "shared/trace.h"
-#include "shared/transaction_bracket.h"
 
 namespace zivuder {
 
-// A refusal: its result code and, for a program that keeps an error log, the
-// text the log records (none when empty).
-struct Refusal {
-    std::string_view code;
-    std::string_view log_text = {};
-};
-
-// The two refusals of a single-record read: not found and read error.
-struct ReadRefusals {
-    Refusal not_found;
-    Refusal error;
-};
+// The payment family's result codes; what each answers is the program's (its
+// PostingRules).
+namespace posting_code {
+inline constexpr std::string_view ok = "0000";
+inline constexpr std::string_view client_not_found = "0001";
+inline constexpr std::string_view read_error = "0003";  // also the check record, a reversal's failed posting
+inline constexpr std::string_view refused = "0004";
+inline constexpr std::string_view failed = "0005";
+inline constexpr std::string_view nothing_to_reverse = "0011";
+}  // namespace posting_code
 
 // How a program refuses a request and posts it: the payment's and the
 // cancellation's are their own, the two reversals share kReversalRules.
@@ -48,14 +42,6 @@ struct PostingRules {
     // Whether failures reported with a text leave an error-log file.
     bool error_log;
 
-    // A reversal undoes an operation it finds in the journal: it reads the
-    // loan under loan group "99" where "00" has none, requires the operation
-    // code's bytes 34-36 and kind, posts no amount, and passes the undone
-    // operation's number to the posting.
-    bool reversal;
-    std::string_view operation_field_34;
-    std::string_view operation_kind;
-
     // The check chain. Channel parameters missing or unreadable answer
     // `channel`, the SCONA05 check `check`.
     std::string_view channel;
@@ -65,10 +51,29 @@ struct PostingRules {
     Refusal later_execution;
     ReadRefusals credit_product;
     ReadRefusals operation_code_read;
+    // An operation code whose bytes 34-36 and kind are not these is refused
+    // (none given: not checked).
+    std::string_view operation_field_34;
+    std::string_view operation_kind;
     Refusal operation_code_mismatch;
-    Refusal not_in_journal;
     std::string_view check;
     Refusal begin_failure;
+
+    // A reversal undoes an operation: it finds the operation's answer record
+    // in the journal (`not_in_journal` when none) and passes its number to
+    // the posting, which posts no amount of its own.
+    bool undoes_an_operation;
+    Refusal not_in_journal;
+    // Each loan read is made once more under this loan group when "00" has
+    // none (empty: not made).
+    std::string_view second_loan_group;
+    // The signed field of the first loan read of the processing.
+    int first_reread_signed_field;
+    // The first fill as a reversal's: olavr02 is shown the amount once only.
+    bool reversal_fill;
+    // The operation number and applied amounts are answered even from a
+    // posting the suite refused or left unnumbered.
+    bool answers_a_refused_posting;
 
     // The processing: its failure code and the texts of its own failures.
     std::string_view posting_failure;
@@ -98,89 +103,92 @@ struct PostingVariant {
 };
 
 // The two reversals refuse and post alike.
-inline constexpr std::string_view kReversalReadError = "0003";
-inline constexpr std::string_view kReversalRefused = "0004";
-inline constexpr std::string_view kReversalFailed = "0005";
 inline constexpr PostingRules kReversalRules = {
     .answer_message_type = "0808",
     .answers_with_image = false,
     .error_log = false,
-    .reversal = true,
+    .channel = posting_code::failed,
+    .reference = {{posting_code::failed}, {posting_code::read_error}},
+    .client = {{posting_code::refused}, {posting_code::read_error}},
+    .loan = {{posting_code::failed}, {posting_code::read_error}},
+    .later_execution = {posting_code::refused},
+    .credit_product = {{posting_code::failed}, {posting_code::refused}},
+    .operation_code_read = {{posting_code::refused}, {posting_code::read_error}},
     .operation_field_34 = "004",
     .operation_kind = "13",
-    .channel = kReversalFailed,
-    .reference = {{kReversalFailed}, {kReversalReadError}},
-    .client = {{kReversalRefused}, {kReversalReadError}},
-    .loan = {{kReversalFailed}, {kReversalReadError}},
-    .later_execution = {kReversalRefused},
-    .credit_product = {{kReversalFailed}, {kReversalRefused}},
-    .operation_code_read = {{kReversalRefused}, {kReversalReadError}},
-    .operation_code_mismatch = {kReversalRefused},
-    .not_in_journal = {"0011"},
-    .check = kReversalReadError,
-    .begin_failure = {kReversalReadError},
-    .posting_failure = kReversalReadError,
+    .operation_code_mismatch = {posting_code::refused},
+    .check = posting_code::read_error,
+    .begin_failure = {posting_code::read_error},
+    .undoes_an_operation = true,
+    .not_in_journal = {posting_code::nothing_to_reverse},
+    .second_loan_group = "99",
+    .first_reread_signed_field = 0,
+    .reversal_fill = true,
+    .answers_a_refused_posting = true,
+    .posting_failure = posting_code::read_error,
     .tax_read_error_text = {},
     .loan_read_error_text = {},
 };
 
-class PostingProgram : public rt::Program {
+class PostingProgram : public ProgramFrame {
 public:
-    explicit PostingProgram(const PostingVariant& variant) : variant_(variant) {}
+    explicit PostingProgram(const PostingVariant& variant);
+    // Hands a cancellation's request on whole, or runs the main line and the
+    // final paragraph on it.
     int32_t run(char* area) override;
 
 private:
-    // ---- main line ----
-    void main_line();
-    bool check_chain();
-    bool find_operation_to_reverse();
-    bool transaction_check();
-    bool take_posting_amount();
-    void final_paragraph();
-    void close_transaction();
+    void main_line() override;
+    void final_paragraph() override;
+    void log_refusal(std::string_view text) override;
 
-    // ---- processing ----
+    // ---- the check chain ----
+    bool check_chain();
+    bool channel_check();
+    bool read_reference();
+    bool read_client();
+    bool read_loan();
+    bool read_credit_product();
+    bool read_operation_code();
+    bool find_operation_to_reverse();
+    bool second_channel_check();
+    bool take_posting_amount();
+
+    // ---- the processing: the posting's 18 steps ----
     void processing();
     bool read_tax_parameters();
-    void read_loan_of_either_group();
-    void pass_reversed_operation_number();
+    bool first_loan_reread();
+    void first_fill_and_olavr02();
+    bool read_posting_credit_product();
     bool check_currency();
-    bool judge_posting_read(std::string_view message);
+    bool second_loan_reread();
+    bool check_dates();
+    void gather_extra_amount();
+    bool post();
+    bool read_loan_after_posting();
+    bool check_movements();
 
     // ---- pieces ----
-    Bytes area() const { return Bytes(area_, request::size); }
     PostingSources sources();
-    void set_result(std::string_view code) { area().put(request::result_code, code); }
-    bool refuse(const Refusal& refusal);
-    bool judge_read(const ReadRefusals& refusals);
+    bool judge_posting_read(std::string_view message);
     void write_error_log();
-    void log_text(std::string_view text);
     void log_suite_text();
-    void fail_with_suite_text();
-    void raise_and_fail(std::string_view number);
+    bool fail_with_suite_text();
+    bool raise_and_fail(std::string_view number);
+    void read_loan_of_either_group();
     void call_loan();
     void build_loan_key(std::string_view company_code);
     void answer_client();
-    void write_request_journal();
-    void write_journal();
+    void pass_reversed_operation_number();
 
     // ---- working storage ----
     const PostingVariant& variant_;
     const PostingRules& rules_ = variant_.rules;
-    char* area_ = nullptr;
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    char session_result_[2] = {'0', '0'};
-    TransactionBracket bracket_;
-    Journal journal_;
     IntegrationWriter integration_{common_, calls_};
     ErrorLog error_log_;
     Trace trace_;
 
-    Record<channel_parameter::size> channel_parameter_;
-    Record<channel_parameter::size> second_channel_parameter_;
-    Record<channel_parameter::key_area_size> channel_key_;
+    ChannelRecords channel_;
     Record<reference::size> reference_;
     Record<reference::key_area_size> reference_key_;
     Record<client::size> client_;
@@ -192,8 +200,6 @@ private:
     CreditProductKeyAreas credit_product_keys_;
     Record<operation_code::size> operation_code_;
     OperationCodeKeyAreas operation_code_keys_;
-    Record<check::size> check_;
-    Record<check::key_area_size> check_key_;
     Record<request::payment_reference.length> saved_payment_reference_;
     bool reference_saved_ = false;
     int64_t posting_amount_ = 0;
