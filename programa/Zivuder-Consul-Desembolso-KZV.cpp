@@ -8,21 +8,18 @@
 #include "shared/common_area.h"
 #include "shared/disbursement.h"
 #include "shared/disbursement_area.h"
-#include "shared/journal.h"
 #include "shared/session.h"
-#include "shared/suite_call.h"
 
 namespace zivuder {
 namespace {
+
+namespace code = disbursement_code;
 
 constexpr std::string_view kProgramName = "Zivuder-Consul-Desembolso-KZV";
 constexpr std::string_view kDescription = "Consulta Desembolso";
 constexpr std::string_view kAnswerMessageType = "0101";
 constexpr std::string_view kEntity = "0018";
-
-constexpr std::string_view kOk = "0000";
-constexpr std::string_view kWrongEntity = "0005";
-constexpr std::string_view kNothingAvailable = "0016";
+constexpr std::string_view kWrongEntity = code::failed;
 
 class ConsulDesembolso final : public DisbursementProgram {
 private:
@@ -30,13 +27,13 @@ private:
         common_.put(common::session_user_code, "00000001");
         common_.put(common::calling_program_name, "Zivuder");
         // Another entity is refused before the session and the request record.
-        if (!work().is(disbursement::entity_code, kEntity)) return set_return_code(work(), kWrongEntity);
+        if (!work().is(disbursement::entity_code, kEntity)) return set_result(kWrongEntity);
         session_start(common_, calls_, session_result_);
         common_.put(common::session_user_code, "90000000");
-        write_disbursement_request_journal(journal_, calls_, work().text(disbursement::message_type), kDescription);
+        write_request_journal(kDescription);
 
         // Reference, loan, execution date, client, client supplement.
-        if (!lookup_.find_loan_and_client(calls_, work(), journal_, -2)) return;
+        if (!find_loan_and_client(-2)) return;
 
         // The client part of the answer.
         answer_client_constants(work());
@@ -46,7 +43,7 @@ private:
         // The availability, answered even when there is none.
         availability_.compute(calls_, lookup_.client.view(), lookup_.loan.view());
         work().copy(disbursement::amount, availability_.available.view(), availability_.available.whole);
-        if (availability_.zero()) return set_return_code(work(), kNothingAvailable);
+        if (availability_.zero()) return set_result(code::nothing_available);
 
         answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
 
@@ -56,19 +53,17 @@ private:
         initialise_entry(work(), 0, {"  ", answer_entry::size, false, true});
         initialise_entry(work(), 1, {"  "});
         initialise_entry(work(), 2, {"  ", answer_entry::through_155});
-        set_return_code(work(), kOk);
+        set_result(code::ok);
     }
 
     // Every path ends here: the message type, the answer record.
     void final_paragraph() override {
         work().put(disbursement::message_type, kAnswerMessageType);
-        prepare_disbursement_answer_journal(journal_, kDescription);
-        write_disbursement_journal(journal_, calls_);
+        write_answer_journal(kDescription);
     }
 
     // ---- working storage -----------------------------------------------------------------
 
-    DisbursementLookup lookup_;
     Availability availability_;
 };
 

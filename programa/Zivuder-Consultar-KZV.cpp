@@ -13,6 +13,7 @@
 #include "shared/journal.h"
 #include "shared/key_areas.h"
 #include "shared/numbers.h"
+#include "shared/program_frame.h"
 #include "shared/scan.h"
 #include "shared/session.h"
 #include "shared/suite_call.h"
@@ -60,44 +61,30 @@ constexpr std::string_view kReadError = "0003";
 constexpr std::string_view kCreditRefused = "0004";  // the credit, its client or its loan refused
 constexpr std::string_view kWrongEntity = "0005";
 
-class ConsultarKzv final : public rt::Program {
+class Consultar final : public ProgramFrame {
 public:
-    int32_t run(char* area) override {
-        area_ = Bytes(area, inquiry::size);
-        main_line();
-        final_paragraph();
-        return calls_.return_value();
-    }
+    Consultar() : ProgramFrame({inquiry::result_code, inquiry::entity_code, inquiry::message_type}) {}
 
 private:
     enum class Mode { client_code, document, credit };
 
     Bytes image() { return journal_.image(); }
-    bool one_installment_rows() const { return area_.is(inquiry::request_code, inquiry::one_installment_request); }
+    bool one_installment_rows() const { return area().is(inquiry::request_code, inquiry::one_installment_request); }
     std::size_t row_length() const { return one_installment_rows() ? installment_row::size : loan_row::size; }
     Bytes row(int n) {
         return Bytes(image().data() + inquiry::first_row + static_cast<std::size_t>(n - 1) * row_length(),
                      row_length());
     }
 
-    // Every failure ends here: its result code, then the final paragraph.
-    bool refuse(std::string_view result) {
-        area_.put(inquiry::result_code, result);
-        return false;
-    }
-
     // ---- main line -----------------------------------------------------------
-    void main_line() {
-        area_.spaces(inquiry::answer_part);
-        image().put(inquiry::whole, area_.text(inquiry::whole));
+    void main_line() override {
+        area().spaces(inquiry::answer_part);
+        image().put(inquiry::whole, area().text(inquiry::whole));
         if (!search_mode_check()) return;
         session_start(common_, calls_, session_result_);
-        if (!area_.is(inquiry::entity_code, inquiry::entity)) {
-            refuse(kWrongEntity);
-            return;
-        }
+        if (!area().is(inquiry::entity_code, inquiry::entity)) return static_cast<void>(refuse({kWrongEntity}));
         common_.put(common::session_user_code, "90000000");
-        request_journal();
+        write_request_journal(title_);
         switch (mode_) {
             case Mode::client_code:
                 if (search_by_client_code()) loan_loop();
@@ -112,57 +99,35 @@ private:
     }
 
     bool search_mode_check() {
-        const auto m = area_.text(inquiry::search_mode);
-        std::string_view title;
+        const auto m = area().text(inquiry::search_mode);
         if (m == "01") {
             mode_ = Mode::client_code;
-            title = "Consulta Pago Codigo Cliente";
+            title_ = "Consulta Pago Codigo Cliente";
         } else if (m == "02") {
             mode_ = Mode::document;
-            title = "Consulta Pago DNI Cliente";
+            title_ = "Consulta Pago DNI Cliente";
         } else if (m == "03") {
             mode_ = Mode::credit;
-            title = "Consulta Pago Numero Credito";
+            title_ = "Consulta Pago Numero Credito";
         } else {
-            return refuse(kNotFound);
+            return refuse({kNotFound});
         }
-        journal_.header().put(journal::description, title);
+        journal_.header().put(journal::description, title_);
         return true;
-    }
-
-    void request_journal() {
-        const Bytes h = journal_.header();
-        h.put(journal::direction, kDirectionRequest);
-        h.fill(journal::operation_number, '0');
-        h.fill(journal::client_and_loan, '0');
-        h.fill(journal::zeros_62, '0');
-        h.copy(journal::message_type, area_, inquiry::message_type);
-        h.fill(journal::operation_identifier, '0');
-        write_journal(true);
-    }
-
-    void write_journal(bool copy_area) {
-        write_operation_journal(journal_, area_.data(), common_, sb_, calls_,
-                                JournalOptions{inquiry::entity_code, copy_area, nullptr});
     }
 
     // ---- client search ---------------------------------------------------------
     bool read_client(std::string_view not_found_result) {
         sb_.set(access::get_equal, "0000", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
-        switch (read_outcome(sb_)) {
-            case ReadOutcome::found: return true;
-            case ReadOutcome::not_found: return refuse(not_found_result);
-            case ReadOutcome::error: break;
-        }
-        return refuse(kReadError);
+        return judge_read({{not_found_result}, {kReadError}});
     }
 
     bool search_by_client_code() {
         const Bytes c = client_.view();
         c.copy(client::company_code, common_.view(), common::company_code);
         char* code = c.at(client::client_code);
-        const auto digits = area_.text(inquiry::client_code);
+        const auto digits = area().text(inquiry::client_code);
         for (std::size_t i = 0; i < client::client_code.length; ++i) code[i] = as_digit(digits[i]);
         if (!read_client(kNotFound)) return false;
         client_found();
@@ -172,22 +137,22 @@ private:
     bool search_by_document() {
         const Bytes key = client_keys_.area<8>();
         key.put(client_document_key::company_code, common_.text(common::company_code));
-        key.put(client_document_key::document, area_.text(inquiry::document_scan_key));
+        key.put(client_document_key::document, area().text(inquiry::document_scan_key));
         sb_.set(access::get_greater_or_equal, "0019", -2);
         client_keys_.call(calls_, "OCLIA01", client_.data());
-        if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse(kNotFound);
+        if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) return refuse({kNotFound});
         ScanGuard scan{{client::company_code, client::identity_document}, RecordKey{client::key}};
         for (;;) {
-            if (!sb_.ok() || !scan.advances(client_.view())) return refuse(kReadError);
+            if (!sb_.ok() || !scan.advances(client_.view())) return refuse({kReadError});
             const Bytes c = client_.view();
-            if (!c.is(client::company_code, common_.text(common::company_code))) return refuse(kNotFound);
+            if (!c.is(client::company_code, common_.text(common::company_code))) return refuse({kNotFound});
             const std::string document = c.str(client::identity_document) + "  ";
-            const int order = document.compare(area_.text(inquiry::search_key));
-            if (order > 0) return refuse(kNotFound);
+            const int order = document.compare(area().text(inquiry::search_key));
+            if (order > 0) return refuse({kNotFound});
             if (order == 0) break;
             sb_.set(access::get_next, "0019", -2);
             client_keys_.call(calls_, "OCLIA01", client_.data());
-            if (sb_.status_is(status::end_of_file)) return refuse(kNotFound);
+            if (sb_.status_is(status::end_of_file)) return refuse({kNotFound});
         }
         client_found();
         return true;
@@ -202,17 +167,13 @@ private:
     }
 
     bool search_by_credit() {
-        const auto number = build_reference_key(area_.text(inquiry::search_key));
+        const auto number = build_reference_key(area().text(inquiry::search_key));
         const Bytes key = reference_keys_.area<0>();
         key.put(reference_key::company_code, common_.text(common::company_code));
         key.put(reference_key::number, std::string_view(number.data(), number.size()));
         sb_.set(access::get_equal, "0001", -2);
         reference_keys_.call(calls_, "OCREA378", reference_.data());
-        switch (read_outcome(sb_)) {
-            case ReadOutcome::found: break;
-            case ReadOutcome::not_found: return refuse(kCreditRefused);
-            case ReadOutcome::error: return refuse(kReadError);
-        }
+        if (!judge_read({{kCreditRefused}, {kReadError}})) return false;
         set_credit_number_field();
         client_.view().copy(client::key, reference_.view(), reference::client_key);
         return read_client(kCreditRefused);
@@ -227,13 +188,13 @@ private:
         sb_.set(access::get_greater_or_equal, "0013", -2);
         loan_keys_.call(calls_, "OCREA38", loan_.data());
         if (sb_.status_is(status::invalid_key) || sb_.status_is(status::end_of_file)) {
-            refuse(kNoLoan);
+            refuse({kNoLoan});
             return;
         }
         ScanGuard scan{{loan::client_key}, RecordKey{loan::key}};
         for (;;) {
             if (!sb_.ok() || !scan.advances(loan_.view())) {
-                refuse(kCreditRefused);
+                refuse({kCreditRefused});
                 return;
             }
             const Bytes l = loan_.view();
@@ -242,7 +203,7 @@ private:
                 if (!read_credit_product(false)) return;
                 if (sb_.ok()) {
                     if (!answer_loan()) return;
-                    area_.put(inquiry::result_code, kOk);
+                    set_result(kOk);
                     if (loan_counter_ == 5) return;
                 }
             }
@@ -250,7 +211,7 @@ private:
             loan_keys_.call(calls_, "OCREA38", loan_.data());
             if (sb_.status_is(status::end_of_file)) break;
         }
-        if (loan_counter_ == 0) refuse(kNoLoan);
+        if (loan_counter_ == 0) refuse({kNoLoan});
     }
 
     bool executes_later(const Bytes& l) const {
@@ -263,12 +224,8 @@ private:
         credit_product_key_from_loan(product_.view(), loan_.view());
         sb_.set(access::get_equal, "0000", -2);
         product_keys_.call(calls_, "OCREA03", product_.data());
-        switch (read_outcome(sb_)) {
-            case ReadOutcome::found: return true;
-            case ReadOutcome::not_found: return credit_search ? refuse(kCreditRefused) : true;
-            case ReadOutcome::error: break;
-        }
-        return refuse(kCreditRefused);
+        if (!credit_search && read_outcome(sb_) == ReadOutcome::not_found) return true;
+        return judge_read({{kCreditRefused}, {kCreditRefused}});
     }
 
     void answer_credit() {
@@ -281,18 +238,11 @@ private:
         loan_key_from_reference(l, r);
         sb_.set(access::get_equal, "0000", -2);
         loan_keys_.call(calls_, "OCREA38", loan_.data());
-        switch (read_outcome(sb_)) {
-            case ReadOutcome::found: break;
-            case ReadOutcome::not_found: refuse(kCreditRefused); return;
-            case ReadOutcome::error: refuse(kReadError); return;
-        }
-        if (executes_later(l)) {
-            refuse(kCreditRefused);
-            return;
-        }
+        if (!judge_read({{kCreditRefused}, {kReadError}})) return;
+        if (executes_later(l)) return static_cast<void>(refuse({kCreditRefused}));
         if (!read_credit_product(true)) return;
         answer_loan();
-        area_.put(inquiry::result_code, kOk);
+        set_result(kOk);
     }
 
     // ---- answer ---------------------------------------------------------------------
@@ -323,7 +273,7 @@ private:
     bool answer_loan() {
         const Bytes l = loan_.view();
         const bool loan_codes_08 =
-            area_.is(inquiry::request_code, "000002") || area_.is(inquiry::request_code, "000003");
+            area().is(inquiry::request_code, "000002") || area().is(inquiry::request_code, "000003");
         std::memcpy(computation_mode_, loan_codes_08 ? "08" : "12", 2);
         compute("OCRER596", "Ocrer596");
         compute("OCRER597", "Ocrer597");
@@ -339,7 +289,7 @@ private:
             sb_.set(access::get_equal, "0000", -2);
             reference_keys_.call(calls_, "OCREA378", reference_.data());
             if (sb_.status_is(status::invalid_key) || sb_.status_is(status::not_found)) sb_.set_status(status::success);
-            if (!sb_.ok()) return refuse(kCreditRefused);
+            if (!sb_.ok()) return refuse({kCreditRefused});
             set_credit_number_field();
             ++loan_counter_;
             first_pending_added_ = false;
@@ -370,11 +320,8 @@ private:
             return;
         }
         const Bytes c = currency_.view();
-        c.copy(currency::company_code, l, loan::company_code);
-        c.copy(currency::currency_code, l, loan::currency_code);
         c.copy(currency::answered_code, l, loan::currency_code);
-        sb_.set(access::get_equal, "0000", -2);
-        currency_keys_.call(calls_, "FCONA15", currency_.data());
+        read_currency(c, currency_key_.data(), l.text(loan::company_code), l);
         currency_code_.view().copy(currency_code_.whole, c, currency::answered_code);
     }
 
@@ -449,23 +396,19 @@ private:
     }
 
     // Every request ends here, answered or refused.
-    void final_paragraph() {
+    void final_paragraph() override {
         const Bytes a = image();
-        a.copy(inquiry::result_code, area_, inquiry::result_code);
-        a.put(inquiry::message_type, area_.is(inquiry::message_type, "0002") ? "0202" : "0101");
+        a.copy(inquiry::result_code, area(), inquiry::result_code);
+        a.put(inquiry::message_type, area().is(inquiry::message_type, "0002") ? "0202" : "0101");
         journal_.header().put(journal::direction, kDirectionAnswer);
-        write_journal(false);
-        std::memcpy(area_.data(), a.data(), inquiry::size);
+        write_journal(Image::as_it_stands);
+        std::memcpy(area_, a.data(), inquiry::size);
     }
 
     // ---- working storage -------------------------------------------------
-    Bytes area_{nullptr, 0};
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    Journal journal_;  // its image is the answer image
-    char session_result_[2] = {'0', '0'};
+    // The journal's image is the answer image.
     Mode mode_ = Mode::client_code;
+    std::string_view title_;  // the journal description of the search mode
 
     Record<client::size> client_;
     ClientKeyAreas client_keys_;
@@ -476,7 +419,7 @@ private:
     Record<credit_product::size> product_;
     CreditProductKeyAreas product_keys_;
     Record<currency::size> currency_;
-    KeyAreas<currency::key_area_size> currency_keys_;
+    Record<currency::key_area_size> currency_key_;
     InstallmentTable table_;
 
     int loan_counter_ = 0;
@@ -490,4 +433,4 @@ private:
 }  // namespace
 }  // namespace zivuder
 
-ZIVUDER_PROGRAM(zivuder::ConsultarKzv, "Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);
+ZIVUDER_PROGRAM(zivuder::Consultar, "Zivuder-Consultar-KZV", ZIVUDER0CONSULTAR0KZV);

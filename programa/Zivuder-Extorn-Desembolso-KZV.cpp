@@ -16,11 +16,8 @@
 #include "shared/journal.h"
 #include "shared/key_areas.h"
 #include "shared/posting_input.h"
-#include "shared/scan.h"
 #include "shared/session.h"
-#include "shared/suite_call.h"
 #include "shared/suite_messages.h"
-#include "shared/suite_records.h"
 
 namespace zivuder {
 namespace {
@@ -30,11 +27,9 @@ constexpr std::string_view kDescription = "Extorno Desembolso";
 constexpr std::string_view kOperationCode = "09909";
 constexpr std::string_view kOperationKind = "07";
 
-constexpr std::string_view kOk = "0000";
-constexpr std::string_view kCheckFailed = "0003";  // also a failed begin or end of the transaction
-constexpr std::string_view kFailed = "0005";       // channel, operation code, product, the suite's posting
-constexpr std::string_view kNothingToReverse = "0011";
-constexpr std::string_view kWrongCurrency = "0017";
+namespace code = disbursement_code;
+constexpr std::string_view kCheckFailed = code::read_error;  // also a failed begin or end of the transaction
+constexpr std::string_view kFailed = code::failed;           // channel, operation code, product, the suite's posting
 
 class ExtornDesembolso final : public DisbursementProgram {
 private:
@@ -42,41 +37,39 @@ private:
         // Entry: the answer fields the reversal owns; the session; the channel.
         initialise_answer();
         session_start(common_, calls_, session_result_);
-        if (!channel_.channel_check(calls_, work())) return;
+        if (!channel_check(channel_)) return;
         // The request as received, kept and journaled.
         head_copy_.view().copy(disbursement::head, work(), disbursement::head);
-        write_disbursement_request_journal(journal_, calls_, head_copy_.text(disbursement::message_type), kDescription);
+        write_request_journal(kDescription);
 
         // Reference, loan (signed field 0), execution date, client, client supplement.
-        if (!lookup_.find_loan_and_client(calls_, work(), journal_, 0)) return;
+        if (!find_loan_and_client(0)) return;
         // The client part of the answer, the currency indicator checked.
         answer_client_constants(work());
-        if (!currency_indicator_agrees(work(), loan())) return set_return_code(work(), kWrongCurrency);
+        if (!currency_indicator_agrees(work(), loan())) return set_result(code::wrong_currency);
         answer_client(work(), lookup_.client.view(), lookup_.supplement.view());
         answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
 
         // Operation code "09909", currency, credit product.
-        if (!read_operation_code(calls_, work(), operation_code_.view(), operation_code_keys_, kOperationCode,
-                                 kOperationKind))
-            return;
+        if (!read_operation_code(kOperationCode, kOperationKind)) return;
         currency_record();
         if (!read_credit_product()) return;
         // The second channel check, with no second key, and the check record.
         posting_input_.view().fill('0');
-        if (channel_.read_second_channel(calls_, work(), "00000000") != ReadOutcome::found)
-            return set_return_code(work(), kCheckFailed);
-        if (!channel_.check_record(calls_, work())) return;
+        if (read_channel(channel_, "Opera86", channel_.second_channel, "00000000", false) != ReadOutcome::found)
+            return set_result(kCheckFailed);
+        if (!check_record(channel_, {kCheckFailed})) return;
         fill_disbursement_posting_head(posting_input_.view(), operation_code_.view(), channel_.check.view());
 
         // The disbursement in the journal: its image becomes the working area.
         find_disbursement_to_reverse();
-        if (!succeeded(work())) return;  // the search's "0011", or the code the registration answered
+        if (!succeeded()) return;  // the search's "0011", or the code the registration answered
         // The suite reporting an error here would have ended the request with
         // "0000" and nothing posted.
-        if (!common_.is(common::suite_error_flag, "0")) return set_return_code(work(), kFailed);
+        if (!common_.is(common::suite_error_flag, "0")) return set_result(kFailed);
 
         // Inside a transaction of its own: the reversal, the loan, the integration record.
-        if (!transaction_.begin(calls_)) return set_return_code(work(), kCheckFailed);
+        if (!begin_posting_transaction()) return set_result(kCheckFailed);
         if (!reversal_posting()) return;
         if (!loan_update()) return;
         integration();
@@ -91,7 +84,7 @@ private:
         w.spaces(disbursement::document_number);
         initialise_entry(w, 0, {"00", answer_entry::through_155});
         w.spaces(disbursement::after_entries);
-        set_return_code(w, kOk);
+        set_result(code::ok);
     }
 
     // A loan in the local currency gets its currency record from the common
@@ -107,23 +100,15 @@ private:
             c.put(currency::answered_code, common_.text(common::local_currency_code));
             return;
         }
-        c.copy(currency::company_code, l, loan::company_code);
-        c.copy(currency::currency_code, l, loan::currency_code);
         c.copy(currency::answered_code, l, loan::currency_code);
-        sb_.set(access::get_equal, "0000", -2);
-        calls_.record("FCONA15", {currency_.data(), currency_key_.data()});
+        read_currency(c, currency_key_.data(), l.text(loan::company_code), l);
     }
 
     bool read_credit_product() {
         credit_product_key_from_loan(credit_product_.view(), loan());
         sb_.set(access::get_equal, "0000", -2);
         credit_product_keys_.call(calls_, "OCREA03", credit_product_.data());
-        switch (read_outcome(sb_)) {
-            case ReadOutcome::found: return true;
-            case ReadOutcome::not_found: set_return_code(work(), kFailed); return false;
-            case ReadOutcome::error: set_return_code(work(), kCheckFailed); return false;
-        }
-        return false;
+        return judge_read({{kFailed}, {kCheckFailed}});
     }
 
     // The registration's answer record of this loan, dated on the process date,
@@ -133,7 +118,7 @@ private:
     void find_disbursement_to_reverse() {
         saved_work_.view().copy(saved_work_.whole, work(), saved_work_.whole);
         saved_header_.view().copy(journal::header, journal_.header(), journal::header);
-        set_return_code(work(), kOk);
+        set_result(code::ok);
 
         JournalSearch search(journal_, calls_, loan(), common_.text(common::process_date));
         for (bool more = search.first(); more; more = search.next()) {
@@ -146,7 +131,7 @@ private:
         // Nothing to reverse: the request as it stood before the search.
         work().copy(saved_work_.whole, saved_work_.view(), saved_work_.whole);
         journal_.header().copy(journal::header, saved_header_.view(), journal::header);
-        set_return_code(work(), kNothingToReverse);
+        set_result(code::nothing_to_reverse);
     }
 
     bool is_the_disbursement() {
@@ -167,20 +152,15 @@ private:
         common_.put(common::suite_message_number, "000000000");
         calls_.plain("OCRER714", {posting_input_.data(), operation_code_.data(), lookup_.client.data(),
                                   credit_product_.data(), lookup_.loan.data(), currency_.data(), posting_kind_});
-        if (!common_.is(common::suite_error_flag, "0")) {
-            set_return_code(work(), kFailed);
-            return false;
-        }
+        if (!common_.is(common::suite_error_flag, "0")) return refuse({kFailed});
         calls_.plain("OCRER715", {posting_input_.data(), operation_code_.data(), lookup_.client.data(),
                                   credit_product_.data(), lookup_.loan.data(), currency_.data()});
         journal_.header().copy(journal::operation_number, posting_input_.view(), posting_input::operation_number);
         // Posted without an operation number of its own, the reversal would
         // answer "0000" for nothing a later request could name.
         if (!common_.is(common::suite_error_flag, "0") ||
-            !is_operation_number(posting_input_.text(posting_input::operation_number))) {
-            set_return_code(work(), kFailed);
-            return false;
-        }
+            !is_operation_number(posting_input_.text(posting_input::operation_number)))
+            return refuse({kFailed});
         return true;
     }
 
@@ -196,8 +176,7 @@ private:
         sb_.set(btrieve::update, "0000", 0);
         lookup_.loan_keys.call(calls_, "OCREA38", update_buffer_.data());
         if (sb_.ok()) return true;
-        set_return_code(work(), kCheckFailed);
-        return false;
+        return refuse({kCheckFailed});
     }
 
     void integration() {
@@ -216,13 +195,13 @@ private:
     void answer_success() {
         work().fill(disbursement::answer_96, '0');
         initialise_entry(work(), 0, {"00", answer_entry::through_155, false, true});
-        set_return_code(work(), kOk);
+        set_result(code::ok);
     }
 
     // Every path ends here: the transaction, the answer record. The message
     // type is the working area's own.
     void final_paragraph() override {
-        if (!transaction_.close(calls_, succeeded(work()), journal_)) set_return_code(work(), kCheckFailed);
+        close_posting_transaction(kCheckFailed);
         const Bytes h = journal_.header();
         h.copy(journal::message_type, work(), disbursement::message_type);
         h.put(journal::operation_identifier_prefix, "0");
@@ -231,8 +210,7 @@ private:
         } else {
             h.fill(journal::operation_identifier_value, '0');
         }
-        prepare_disbursement_answer_journal(journal_, kDescription);
-        write_disbursement_journal(journal_, calls_);
+        write_answer_journal(kDescription);
     }
 
     Bytes loan() { return lookup_.loan.view(); }
@@ -243,11 +221,8 @@ private:
     Record<disbursement::size> saved_work_;
     Record<journal::header.length> saved_header_;
 
-    ChannelChecks channel_;
-    DisbursementLookup lookup_;
+    ChannelRecords channel_;
     Record<loan::size> update_buffer_;
-    Record<operation_code::size> operation_code_;
-    OperationCodeKeyAreas operation_code_keys_;
     Record<currency::size> currency_;
     Record<currency::key_area_size> currency_key_;
     Record<credit_product::size> credit_product_;
@@ -255,7 +230,6 @@ private:
     Record<posting_input::size> posting_input_;
     char posting_kind_[2] = {' ', ' '};  // OCRER714's own: never set or read here
     IntegrationWriter integration_{common_, calls_};
-    PostingTransaction transaction_;
 };
 
 }  // namespace

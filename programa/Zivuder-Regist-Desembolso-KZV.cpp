@@ -10,13 +10,10 @@
 #include "shared/disbursement.h"
 #include "shared/disbursement_area.h"
 #include "shared/journal.h"
-#include "shared/key_areas.h"
 #include "shared/numbers.h"
 #include "shared/posting_input.h"
 #include "shared/session.h"
-#include "shared/suite_call.h"
 #include "shared/suite_messages.h"
-#include "shared/suite_records.h"
 
 namespace zivuder {
 namespace {
@@ -31,11 +28,8 @@ constexpr std::string_view kOperationKind = "05";
 constexpr std::string_view kPostingLimitMessage =
     "OCRER113              109  Importe a desembolsar es mayor al disponible que tiene el prestamo";
 
-constexpr std::string_view kOk = "0000";
-constexpr std::string_view kFailed = "0005";  // channel, operation code, posting; also a failed begin or end
-constexpr std::string_view kAboveAvailability = "0008";
-constexpr std::string_view kNothingAvailable = "0016";
-constexpr std::string_view kWrongCurrency = "0017";
+namespace code = disbursement_code;
+constexpr std::string_view kFailed = code::failed;  // channel, operation code, posting; also a failed begin or end
 
 class RegistDesembolso final : public DisbursementProgram {
 private:
@@ -44,28 +38,26 @@ private:
         // The session; the channel, then the request record; the second
         // channel and its check record.
         session_start(common_, calls_, session_result_);
-        if (!channel_.channel_check(calls_, work())) return;
-        write_disbursement_request_journal(journal_, calls_, received_message_type_.all(), kDescription);
+        if (!channel_check(channel_)) return;
+        write_request_journal(kDescription);
         if (!second_channel_check()) return;
-        if (!channel_.check_record(calls_, work())) return;
+        if (!check_record(channel_, {code::read_error})) return;
 
         // Reference, loan, execution date, client, client supplement.
-        if (!lookup_.find_loan_and_client(calls_, work(), journal_, -2)) return;
+        if (!find_loan_and_client(-2)) return;
         // The client part of the answer, the currency indicator checked.
         answer_client_constants(work());
-        if (!currency_indicator_agrees(work(), lookup_.loan.view())) return set_return_code(work(), kWrongCurrency);
+        if (!currency_indicator_agrees(work(), lookup_.loan.view())) return set_result(code::wrong_currency);
         answer_client(work(), lookup_.client.view(), lookup_.supplement.view());
         // The amount against the availability, then the documents.
         if (!amount_check()) return;
         answer_documents(work(), lookup_.client.view(), lookup_.supplement.view());
         // Operation code "09910".
-        if (!read_operation_code(calls_, work(), operation_code_.view(), operation_code_keys_, kOperationCode,
-                                 kOperationKind))
-            return;
+        if (!read_operation_code(kOperationCode, kOperationKind)) return;
 
         // The posting, inside a transaction of its own.
         build_posting_input();
-        if (!transaction_.begin(calls_)) return set_return_code(work(), kFailed);
+        if (!begin_posting_transaction()) return set_result(kFailed);
         posting();
         answer_after_posting();
     }
@@ -75,24 +67,18 @@ private:
     bool second_channel_check() {
         char key[8];
         write_display(key, sizeof key, read_display(work().text(disbursement::second_channel_key)));
-        ReadOutcome outcome = channel_.read_second_channel(calls_, work(), std::string_view(key, sizeof key));
-        if (outcome == ReadOutcome::not_found) outcome = channel_.read_second_channel(calls_, work(), "00000000");
-        if (outcome == ReadOutcome::found) return true;
-        set_return_code(work(), kFailed);
-        return false;
+        if (read_channel(channel_, "Opera86", channel_.second_channel, std::string_view(key, sizeof key), true) ==
+            ReadOutcome::found)
+            return true;
+        return refuse({kFailed});
     }
 
     // The availability is not answered: bytes 81-95 keep the amount sent.
     bool amount_check() {
         availability_.compute(calls_, lookup_.client.view(), lookup_.loan.view());
-        if (availability_.zero()) {
-            set_return_code(work(), kNothingAvailable);
-            return false;
-        }
-        if (amount_of(work().text(disbursement::amount)) > amount_of(availability_.available.all())) {
-            set_return_code(work(), kAboveAvailability);
-            return false;
-        }
+        if (availability_.zero()) return refuse({code::nothing_available});
+        if (amount_of(work().text(disbursement::amount)) > amount_of(availability_.available.all()))
+            return refuse({code::above_availability});
         return true;
     }
 
@@ -111,11 +97,11 @@ private:
         calls_.plain("OCRER112", {posting_input_.data(), operation_code_.data(), lookup_.client.data()});
         calls_.cancel("OCRER112");
 
-        set_return_code(work(), kOk);
+        set_result(code::ok);
         // Done without an operation number, nothing a reversal could name was posted.
         const bool numbered = is_operation_number(posting_input_.text(posting_input::operation_number));
-        if (!common_.is(common::suite_error_flag, "0") || !numbered) set_return_code(work(), kFailed);
-        if (posting_limit_answered()) set_return_code(work(), kAboveAvailability);
+        if (!common_.is(common::suite_error_flag, "0") || !numbered) set_result(kFailed);
+        if (posting_limit_answered()) set_result(code::above_availability);
     }
 
     bool posting_limit_answered() const {
@@ -134,27 +120,22 @@ private:
 
     // Every path ends here: the transaction, the message type, the answer record.
     void final_paragraph() override {
-        if (!transaction_.close(calls_, succeeded(work()), journal_)) set_return_code(work(), kFailed);
+        close_posting_transaction(kFailed);
         work().put(disbursement::message_type, kAnswerMessageType);
         const Bytes h = journal_.header();
         h.put(journal::message_type, received_message_type_.all());
         h.put(journal::operation_identifier_prefix, "0");
         h.copy(journal::operation_identifier_value, work(), disbursement::operation_identifier);
-        prepare_disbursement_answer_journal(journal_, kDescription);
-        write_disbursement_journal(journal_, calls_);
+        write_answer_journal(kDescription);
     }
 
     // ---- working storage -----------------------------------------------------------------
 
     Record<4> received_message_type_;
 
-    ChannelChecks channel_;
-    DisbursementLookup lookup_;
+    ChannelRecords channel_;
     Availability availability_;
-    Record<operation_code::size> operation_code_;
-    OperationCodeKeyAreas operation_code_keys_;
     Record<posting_input::size> posting_input_;
-    PostingTransaction transaction_;
 };
 
 }  // namespace

@@ -48,13 +48,11 @@ public:
     // nothing with it beyond its set-up.
     int32_t run(char*) override { return module_entry(); }
 
-    int32_t module_entry() {
-        set_up();
-        return return_value_;
-    }
+    // The trace file's record and name are members, bound for good: there is
+    // no set-up left to do on the first entry.
+    int32_t module_entry() const { return return_value_; }
 
     int32_t operation(const Operation& op, char* area) {
-        set_up();
         // Kept to be put back after a platform error; a program that works on
         // the request copy never touches the caller's area.
         if (!op.answers_in_copy) std::memcpy(request_received_.data(), area, kAreaSize);
@@ -91,10 +89,6 @@ public:
     }
 
 private:
-    // The trace file's record and name are members, bound for good; only the
-    // flag remains to mark it.
-    void set_up() { set_up_done_ = true; }
-
     // The request copy as the one record of `name`, while the marker file exists.
     void trace(std::string_view name) { trace_.write(kShellMarker, name, request_copy_.data()); }
 
@@ -111,7 +105,6 @@ private:
     Record<kAreaSize> request_copy_;
     Trace trace_;
     int32_t return_value_ = 0;
-    bool set_up_done_ = false;
 };
 
 std::shared_ptr<rt::Program> shell() { return rt::instance(kShellName, rt::program_type<Zivuder>); }

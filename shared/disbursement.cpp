@@ -4,96 +4,98 @@
 
 #include "shared/numbers.h"
 #include "shared/posting_input.h"
-#include "shared/suite_messages.h"
+#include "shared/session.h"
 
 namespace zivuder {
-namespace {
 
 namespace da = disbursement;
+namespace code = disbursement_code;
 
-// The read pattern with the disbursement programs' codes: false with the
-// return code set unless found.
-bool judge_read(const StatusBlock& sb, const Bytes& work, std::string_view not_found_code) {
-    switch (read_outcome(sb)) {
-        case ReadOutcome::found: return true;
-        case ReadOutcome::not_found: set_return_code(work, not_found_code); return false;
-        case ReadOutcome::error: set_return_code(work, "0003"); return false;
-    }
-    return false;
+// ---- the frame of a program -----------------------------------------------------------
+
+DisbursementProgram::DisbursementProgram() : ProgramFrame({da::return_code, da::entity_code, da::message_type}) {}
+
+int32_t DisbursementProgram::run(char* area) {
+    char* const work_area = journal_.image().data();
+    std::memcpy(work_area, area, da::size);
+    const int32_t value = ProgramFrame::run(work_area);
+    std::memcpy(area, work_area, da::size);
+    return value;
 }
 
-}  // namespace
-
-// ---- working area and journal ------------------------------------------------------
-
-void copy_in(Journal& journal, const char* area) { std::memcpy(journal.image().data(), area, da::size); }
-void copy_back(Journal& journal, char* area) { std::memcpy(area, journal.image().data(), da::size); }
-
-void write_disbursement_journal(Journal& journal, SuiteCalls& calls) {
-    write_operation_journal(journal, journal.image().data(), calls.common(), calls.status_block(), calls,
-                            JournalOptions{da::entity_code, false, nullptr});
-}
-
-void write_disbursement_request_journal(Journal& journal, SuiteCalls& calls, std::string_view message_type,
-                                        std::string_view description) {
-    const Bytes h = journal.header();
-    h.put(journal::direction, kDirectionRequest);
-    h.fill(journal::operation_number, '0');
-    h.fill(journal::client_and_loan, '0');
-    h.fill(journal::zeros_62, '0');
-    h.put(journal::message_type, message_type);
-    h.fill(journal::operation_identifier, '0');
-    h.put(journal::description, description);
-    write_disbursement_journal(journal, calls);
-}
-
-void prepare_disbursement_answer_journal(Journal& journal, std::string_view description) {
-    const Bytes h = journal.header();
+void DisbursementProgram::write_answer_journal(std::string_view description) {
+    const Bytes h = journal_.header();
     h.put(journal::direction, kDirectionAnswer);
     h.put(journal::description, description);
+    write_journal();
+}
+
+bool DisbursementProgram::channel_check(ChannelRecords& channel) {
+    if (read_channel(channel, "Opera85", channel.channel, "00000000", false) != ReadOutcome::found)
+        return refuse({code::failed});
+    common_.put(common::session_user_code, channel.channel.text(channel_parameter::user_code));
+    return true;
+}
+
+bool DisbursementProgram::read_operation_code(std::string_view operation, std::string_view kind) {
+    const Bytes record = operation_code_.view();
+    record.put(operation_code::company_code, common_.text(common::company_code));
+    record.put(operation_code::code, operation);
+    sb_.set(access::get_equal, "0000", -2);
+    operation_code_keys_.call(calls_, "OPERA01", operation_code_.data());
+    if (!judge_read({{code::failed}, {code::read_error}})) return false;
+    if (record.is(operation_code::field_34, "004") && record.is(operation_code::kind, kind)) return true;
+    return refuse({code::failed});
+}
+
+bool DisbursementProgram::begin_posting_transaction() {
+    const char flag = common_.text(common::suite_error_flag)[0];
+    const bool begun = begin_transaction();
+    common_.put(common::suite_error_flag, std::string_view(&flag, 1));
+    return begun;
+}
+
+void DisbursementProgram::close_posting_transaction(std::string_view lost) {
+    close_transaction(!succeeded(), {lost}, Restore::once_checked);
 }
 
 // ---- the loan and its client by the credit number ----------------------------------------
 
 std::array<char, 12> credit_number(const Bytes& work) { return build_reference_key(work.text(da::search_key)); }
 
-bool DisbursementLookup::find_loan_and_client(SuiteCalls& calls, const Bytes& work, Journal& journal,
-                                              int loan_signed_field) {
-    StatusBlock& sb = calls.status_block();
-    const CommonArea& common = calls.common();
-    initialise_entry_client_fields(work);
+bool DisbursementProgram::find_loan_and_client(int loan_signed_field) {
+    DisbursementLookup& l = lookup_;
+    initialise_entry_client_fields(work());
 
-    const auto number = credit_number(work);
-    const Bytes key = reference_key.view();
-    key.put(reference_key::company_code, common.text(common::company_code));
+    const auto number = credit_number(work());
+    const Bytes key = l.reference_key.view();
+    key.put(reference_key::company_code, common_.text(common::company_code));
     key.put(reference_key::number, std::string_view(number.data(), number.size()));
-    sb.set(access::get_equal, "0001", -2);
-    calls.record("OCREA378", {reference.data(), reference_key.data()});
-    if (!judge_read(sb, work, "0004")) return false;
-    journal.header().copy(journal::client_and_loan, reference.view(), reference::client_and_loan);
+    sb_.set(access::get_equal, "0001", -2);
+    calls_.record("OCREA378", {l.reference.data(), l.reference_key.data()});
+    if (!judge_read({{code::loan_not_found}, {code::read_error}})) return false;
+    journal_.header().copy(journal::client_and_loan, l.reference.view(), reference::client_and_loan);
 
-    const Bytes l = loan.view();
-    loan_key_from_reference(l, reference.view());
-    sb.set(access::get_equal, "0000", loan_signed_field);
-    loan_keys.call(calls, "OCREA38", loan.data());
-    if (!judge_read(sb, work, "0004")) return false;
-    if (l.text(loan::execution_date) > common.text(common::process_date)) {
-        set_return_code(work, "0006");
-        return false;
-    }
+    const Bytes loan_record = l.loan.view();
+    loan_key_from_reference(loan_record, l.reference.view());
+    sb_.set(access::get_equal, "0000", loan_signed_field);
+    l.loan_keys.call(calls_, "OCREA38", l.loan.data());
+    if (!judge_read({{code::loan_not_found}, {code::read_error}})) return false;
+    if (loan_record.text(loan::execution_date) > common_.text(common::process_date))
+        return refuse({code::executed_later});
 
-    const Bytes c = client.view();
-    c.copy(client::key, reference.view(), reference::client_key);
-    sb.set(access::get_equal, "0000", -2);
-    client_keys.call(calls, "OCLIA01", client.data());
-    if (!judge_read(sb, work, "0001")) return false;
+    const Bytes c = l.client.view();
+    c.copy(client::key, l.reference.view(), reference::client_key);
+    sb_.set(access::get_equal, "0000", -2);
+    l.client_keys.call(calls_, "OCLIA01", l.client.data());
+    if (!judge_read({{code::client_not_found}, {code::read_error}})) return false;
 
-    const Bytes s = supplement.view();
+    const Bytes s = l.supplement.view();
     s.copy(client_supplement::company_code, c, client::company_code);
     s.copy(client_supplement::client_part, c, client::text_460);
-    sb.set(access::get_equal, "0000", -2);
-    calls.record("OCLIA12", {supplement.data(), supplement_key.data()});
-    return judge_read(sb, work, "0001");
+    sb_.set(access::get_equal, "0000", -2);
+    calls_.record("OCLIA12", {l.supplement.data(), l.supplement_key.data()});
+    return judge_read({{code::client_not_found}, {code::read_error}});
 }
 
 // ---- the answer --------------------------------------------------------------------------
@@ -170,64 +172,6 @@ void initialise_entry_client_fields(const Bytes& work) {
     }
 }
 
-// ---- channel, check and operation code ------------------------------------------------------
-
-namespace {
-
-ReadOutcome read_channel_record(SuiteCalls& calls, std::string_view routine, const Bytes& record, char* key_area,
-                                const Bytes& work, std::string_view key_rest) {
-    StatusBlock& sb = calls.status_block();
-    record.put(channel_parameter::company_code, calls.common().text(common::company_code));
-    record.copy(channel_parameter::entity_code, work, da::entity_code);
-    record.put(channel_parameter::zeros_and_last_key_part, key_rest);
-    sb.set(access::get_equal, "0000", -2);
-    calls.record(routine, {record.data(), key_area});
-    return read_outcome(sb);
-}
-
-}  // namespace
-
-bool ChannelChecks::channel_check(SuiteCalls& calls, const Bytes& work) {
-    if (read_channel_record(calls, "Opera85", channel.view(), key.data(), work, "00000000") != ReadOutcome::found) {
-        set_return_code(work, "0005");
-        return false;
-    }
-    calls.common().put(common::session_user_code, channel.text(channel_parameter::user_code));
-    return true;
-}
-
-ReadOutcome ChannelChecks::read_second_channel(SuiteCalls& calls, const Bytes& work, std::string_view key_rest) {
-    return read_channel_record(calls, "Opera86", second_channel.view(), key.data(), work, key_rest);
-}
-
-bool ChannelChecks::check_record(SuiteCalls& calls, const Bytes& work) {
-    StatusBlock& sb = calls.status_block();
-    const Bytes c = check.view();
-    c.put(check::company_code, calls.common().text(common::company_code));
-    c.copy(check::field_4, second_channel.view(), channel_parameter::check_part);
-    c.copy(check::field_72, second_channel.view(), channel_parameter::check_part);
-    sb.set(access::get_equal, "0000", -2);
-    calls.record("SCONA05", {check.data(), check_key.data()});
-    const ReadOutcome outcome = read_outcome(sb);
-    if (outcome == ReadOutcome::found) return true;
-    if (outcome == ReadOutcome::not_found) raise_suite_message(calls, "000009394", "Sconr53");
-    set_return_code(work, "0003");
-    return false;
-}
-
-bool read_operation_code(SuiteCalls& calls, const Bytes& work, const Bytes& record, OperationCodeKeyAreas& keys,
-                         std::string_view code, std::string_view kind) {
-    StatusBlock& sb = calls.status_block();
-    record.put(operation_code::company_code, calls.common().text(common::company_code));
-    record.put(operation_code::code, code);
-    sb.set(access::get_equal, "0000", -2);
-    keys.call(calls, "OPERA01", record.data());
-    if (!judge_read(sb, work, "0005")) return false;
-    if (record.is(operation_code::field_34, "004") && record.is(operation_code::kind, kind)) return true;
-    set_return_code(work, "0005");
-    return false;
-}
-
 // ---- availability and amount -------------------------------------------------------------------
 
 void Availability::compute(SuiteCalls& calls, Bytes client, Bytes loan) {
@@ -264,36 +208,6 @@ void fill_disbursement_posting_tail(const Bytes& input, const Bytes& loan, int64
     input.fill(pi::operation_number, '0');
     input.put(pi::byte_484, "V");
     input.put(pi::byte_485, "B");
-}
-
-int32_t DisbursementProgram::run(char* area) {
-    copy_in(journal_, area);
-    main_line();
-    final_paragraph();
-    copy_back(journal_, area);
-    return calls_.return_value();
-}
-
-// The begin leaves the suite error flag as it found it: what a disbursement
-// program reads of the flag after its posting is the suite's, not the bracket's.
-bool PostingTransaction::begin(SuiteCalls& calls) {
-    begun = true;
-    const CommonArea& common = calls.common();
-    const char flag = common.text(common::suite_error_flag)[0];
-    const bool begun_here = bracket.begin(calls.common(), calls.status_block(), calls);
-    common.put(common::suite_error_flag, std::string_view(&flag, 1));
-    return begun_here;
-}
-
-bool PostingTransaction::close(SuiteCalls& calls, bool request_succeeded, Journal& journal) {
-    const Closing closing =
-        begun ? bracket.finish(calls.common(), calls.status_block(), calls, !request_succeeded) : Closing::none;
-    // The answer record of a request answered with a failure names no
-    // operation: no later reversal may undo through it what it did not do.
-    const Bytes h = journal.header();
-    if ((!request_succeeded || undone(closing)) && is_operation_number(h.text(journal::operation_number)))
-        h.put(journal::operation_number, "000000");
-    return !(request_succeeded && undone(closing));
 }
 
 }  // namespace zivuder

@@ -1,75 +1,47 @@
 // What the three disbursement programs (inquiry, registration, reversal)
-// share: the working area, their journal, the lookup of the loan and its client
-// by the credit number, the answer rules of the client part and the answer
-// entries, the channel and check reads, the operation code, the availability
-// and the posting input. Each program keeps the storage these work on.
+// share: their frame (the working area, the lookup of the loan and its client
+// by the credit number, the channel check, the operation code, the posting's
+// transaction), the answer rules of the client part and the answer entries,
+// the availability and the posting input. Each program keeps the storage
+// these work on that is its own.
 //
 // The working area is the program's own copy of the caller's area and is at
 // the same time the message image of its journal record: every journal write
 // records it as it stands, and journal reads replace it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/runtime.h"
-#include "shared/common_area.h"
 #include "shared/disbursement_area.h"
 #include "shared/field.h"
-#include "shared/journal.h"
 #include "shared/key_areas.h"
-#include "shared/session.h"
+#include "shared/program_frame.h"
 #include "shared/suite_call.h"
 #include "shared/suite_records.h"
-#include "shared/transaction_bracket.h"
 
 namespace zivuder {
 
+// ---- the family's result codes ------------------------------------------------------------
+
+// What each answers is the program's.
+namespace disbursement_code {
+inline constexpr std::string_view ok = "0000";
+inline constexpr std::string_view client_not_found = "0001";
+inline constexpr std::string_view read_error = "0003";  // also the reversal's check failures and lost posting
+inline constexpr std::string_view loan_not_found = "0004";
+inline constexpr std::string_view failed = "0005";
+inline constexpr std::string_view executed_later = "0006";
+inline constexpr std::string_view above_availability = "0008";
+inline constexpr std::string_view nothing_to_reverse = "0011";
+inline constexpr std::string_view nothing_available = "0016";
+inline constexpr std::string_view wrong_currency = "0017";
+}  // namespace disbursement_code
+
 // ---- the frame of a program -----------------------------------------------------------
 
-// The working area copied in, the main line, the final paragraph (every
-// path ends there), the working area copied back. The storage here is what
-// the three programs all keep; each adds its own.
-class DisbursementProgram : public rt::Program {
-public:
-    int32_t run(char* area) final;
-
-protected:
-    virtual void main_line() = 0;
-    virtual void final_paragraph() = 0;
-    Bytes work() { return journal_.image(); }
-
-    CommonArea common_;
-    StatusBlock sb_;
-    SuiteCalls calls_{common_, sb_};
-    char session_result_[2] = {'0', '0'};
-    Journal journal_;  // its message image is the working area
-};
-
-// ---- working area and journal ------------------------------------------------------
-
-// Copy-in on entry and copy-back at the end of every path.
-void copy_in(Journal& journal, const char* area);
-void copy_back(Journal& journal, char* area);
-
-// The journal writer without an image copy (the image is the working area),
-// the entity code from working-area bytes 40-43, no integration record.
-void write_disbursement_journal(Journal& journal, SuiteCalls& calls);
-
-// The request record: direction "E", header bytes 32-78 all "0", the message
-// type as received, an operation identifier of nine "0", the description.
-void write_disbursement_request_journal(Journal& journal, SuiteCalls& calls, std::string_view message_type,
-                                        std::string_view description);
-
-// The answer record's direction and description; the program sets the rest.
-void prepare_disbursement_answer_journal(Journal& journal, std::string_view description);
-
-inline void set_return_code(const Bytes& work, std::string_view code) { work.put(disbursement::return_code, code); }
-inline bool succeeded(const Bytes& work) { return work.is(disbursement::return_code, "0000"); }
-
-// ---- the loan and its client by the credit number ----------------------------------------
-
-// The loan and client records the three programs read, in their own storage.
+// The loan and client records the three programs read.
 struct DisbursementLookup {
     Record<reference::size> reference;
     Record<reference::key_area_size> reference_key;
@@ -79,6 +51,21 @@ struct DisbursementLookup {
     ClientKeyAreas client_keys;
     Record<client_supplement::size> supplement;
     Record<client_supplement::key_area_size> supplement_key;
+};
+
+// The caller's area copied into the working area, the main line, the final
+// paragraph (every path ends there), the working area copied back: a request
+// that ends on a platform error leaves the caller's area as it was sent.
+class DisbursementProgram : public ProgramFrame {
+public:
+    DisbursementProgram();
+    int32_t run(char* area) final;
+
+protected:
+    Bytes work() const { return area(); }
+
+    // The answer record: direction "S", the description, written.
+    void write_answer_journal(std::string_view description);
 
     // From the initialisation of answer bytes 316-339 through the client
     // supplement read: the reference by company code and credit number, its
@@ -87,7 +74,32 @@ struct DisbursementLookup {
     // client and its supplement. False with the return code set:
     // "0004" reference or loan not found, "0006" loan executed after the
     // process date, "0001" client or supplement not found, "0003" read error.
-    bool find_loan_and_client(SuiteCalls& calls, const Bytes& work, Journal& journal, int loan_signed_field);
+    bool find_loan_and_client(int loan_signed_field);
+
+    // Opera85 under company code, entity code and "00000000": found, the
+    // channel's user code becomes the session user code; else "0005".
+    bool channel_check(ChannelRecords& channel);
+
+    // The operation-code read (OPERA01) by company code and `code`, and its
+    // fields 34-36 ("004") and kind. False with the return code set: "0005" not
+    // found or another field or kind, "0003" a read error.
+    bool read_operation_code(std::string_view code, std::string_view kind);
+
+    // The posting's transaction, begun unless the caller has one open ("2").
+    // The begin leaves the suite error flag as it found it: what a
+    // disbursement program reads of the flag after its posting is the
+    // suite's, not the bracket's. False when the begin failed: nothing may be
+    // posted then.
+    bool begin_posting_transaction();
+    // The first step of the final paragraph: the transaction ended when the
+    // request succeeded and aborted otherwise; a request that never reached
+    // the begin leaves the transaction-state flag alone. A succeeded request
+    // whose posting did not survive answers `lost`.
+    void close_posting_transaction(std::string_view lost);
+
+    DisbursementLookup lookup_;
+    Record<operation_code::size> operation_code_;
+    OperationCodeKeyAreas operation_code_keys_;
 };
 
 // The 12-digit credit number from the search key's last 12 characters, each
@@ -119,33 +131,6 @@ void initialise_entry(const Bytes& work, std::size_t entry, const EntryInitialis
 // The first entry's fields at 131-151 (bytes 316-339): spaces and twenty zeros.
 void initialise_entry_client_fields(const Bytes& work);
 
-// ---- channel, check and operation code ------------------------------------------------------
-
-// The channel's records: its parameters (Opera85), its second parameters
-// (Opera86) and the suite's check record (SCONA05) they name.
-struct ChannelChecks {
-    Record<channel_parameter::size> channel;
-    Record<channel_parameter::size> second_channel;
-    Record<channel_parameter::key_area_size> key;
-    Record<check::size> check;
-    Record<check::key_area_size> check_key;
-
-    // Opera85 under company code, entity code and "00000000": found, the
-    // channel's user code becomes the session user code; else "0005".
-    bool channel_check(SuiteCalls& calls, const Bytes& work);
-    // Opera86 under company code, entity code and `key_rest` (8 characters).
-    ReadOutcome read_second_channel(SuiteCalls& calls, const Bytes& work, std::string_view key_rest);
-    // SCONA05 by bytes 21-23 of the second channel record; one not found
-    // raises suite message 000009394 first. False with "0003" unless found.
-    bool check_record(SuiteCalls& calls, const Bytes& work);
-};
-
-// The operation-code read (OPERA01) by company code and `code`, and its
-// fields 34-36 ("004") and kind. False with the return code set: "0005" not
-// found or another field or kind, "0003" a read error.
-bool read_operation_code(SuiteCalls& calls, const Bytes& work, const Bytes& record, OperationCodeKeyAreas& keys,
-                         std::string_view code, std::string_view kind);
-
 // ---- availability and amount -------------------------------------------------------------------
 
 // The two 15-digit results of Ocrer881; only the first is used. They start as
@@ -171,24 +156,5 @@ int64_t amount_of(std::string_view fifteen);
 // reversal's and 56-67 stay "0".
 void fill_disbursement_posting_head(const Bytes& input, const Bytes& operation_code, const Bytes& check);
 void fill_disbursement_posting_tail(const Bytes& input, const Bytes& loan, int64_t amount, char byte_220);
-
-// The suite transaction a disbursement posting runs in: begun by the program
-// unless one is already open ("2"), ended when the request succeeded and
-// aborted otherwise. A request that never reached the begin leaves the
-// transaction-state flag alone. Declare it after the common area, status block
-// and call helper it is used with.
-struct PostingTransaction {
-    TransactionBracket bracket;
-    bool begun = false;
-
-    // False when the begin failed: nothing may be posted then.
-    bool begin(SuiteCalls& calls);
-    // Ends the transaction of a request that succeeded, aborts it otherwise.
-    // `journal`'s operation number goes back to "000000" for a request that
-    // failed or whose posting did not survive, so that no reversal ever names
-    // it; false when a request that succeeded lost its posting, which must not
-    // answer success then.
-    bool close(SuiteCalls& calls, bool request_succeeded, Journal& journal);
-};
 
 }  // namespace zivuder
