@@ -70,8 +70,9 @@ public:
 
     bool is(Field f, std::string_view value) const { return text(f) == value; }
     bool all(Field f, char c) const {
-        const auto t = text(f);
-        return std::all_of(t.begin(), t.end(), [c](char x) { return x == c; });
+        const char* p = data_ + inside(f).offset;
+        // Every byte is the first one when each equals the one after it.
+        return f.length == 0 || (p[0] == c && std::memcmp(p, p + 1, f.length - 1) == 0);
     }
     bool is_spaces(Field f) const { return all(f, ' '); }
 

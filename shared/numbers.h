@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,12 @@ void write_packed(char* bytes, std::size_t length, int64_t value);
 // The amounts: 15 digits in 8 bytes.
 inline constexpr std::size_t kPackedLength = 8;
 inline int64_t read_packed15(const char* bytes8) { return read_packed(bytes8, kPackedLength); }
-inline void write_packed15(char* bytes8, int64_t value) { write_packed(bytes8, kPackedLength, value); }
+inline void write_packed15(char* bytes8, int64_t value) {
+    // Zero is most of what the records are filled with.
+    static constexpr char kZero[kPackedLength] = {0, 0, 0, 0, 0, 0, 0, 0x0C};
+    if (value == 0) return static_cast<void>(std::memcpy(bytes8, kZero, kPackedLength));
+    write_packed(bytes8, kPackedLength, value);
+}
 
 // Two-byte big-endian binary.
 uint16_t read_binary2(const char* bytes2);
