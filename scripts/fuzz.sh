@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZIVUDER_FUZZ=ON -DZIVUDER_TESTS=OFF -DZIVUDER_BENCHMARKS=OFF >/dev/null
+  -DZIVUDER_FUZZ=ON -DZIVUDER_TESTS=OFF -DZIVUDER_BENCHMARKS=OFF -DZIVUDER_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
 operations=("$@")

@@ -22,7 +22,7 @@ phase() {  # prints how long the previous phase took
 # ---- configure and build ----
 cmake -G Ninja -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DZIVUDER_BENCHMARKS=OFF >/dev/null
+  -DZIVUDER_BENCHMARKS=OFF -DZIVUDER_WERROR=ON >/dev/null
 phase "configured"
 if ! ninja -C "$build" -j"$jobs" >"$build/ninja.log" 2>&1; then
   cat "$build/ninja.log" >&2

@@ -80,13 +80,12 @@ constexpr std::string_view office = "0000";
 constexpr std::string_view channel_user = "00000018";  // bytes 21-23 name the check record: "018"
 
 void seed_base(Suite& suite, std::string_view process_date) {
+    // The stand-in's default settings (company "0001", log drive "c", the
+    // integration switch off), dated the day the demo asks for.
     Settings& s = suite.settings();
     s = Settings{};
-    s.company_code = "0001";
     s.process_date = process_date;
     s.second_date = process_date;
-    s.log_drive = "c";
-    s.integration_switch = "0";
     suite.save_settings();
     const std::string company = s.company_code;
 
