@@ -2,6 +2,8 @@
 // operation preloads the suite's modules, takes a blanked copy of the request,
 // traces it, hands the request to its transaction program by name, cancels the
 // program and passes its return value back.
+#include "zivuder.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +18,7 @@
 namespace zivuder {
 namespace {
 
-constexpr std::size_t kAreaSize = 8000;
+constexpr std::size_t kAreaSize = ZIVUDER_AREA_SIZE;
 // The request head every operation keeps in its copy; the rest is blanked.
 constexpr std::size_t kRequestHead = 46;
 constexpr std::string_view kShellName = "Zivuder";
@@ -136,8 +138,10 @@ int32_t run_module_entry() noexcept {
 }  // namespace
 }  // namespace zivuder
 
+// Defined as zivuder.h declares them: a definition that strays from its
+// declaration does not compile.
 #define ZIVUDER_OPERATION(Name, index) \
-    extern "C" ZIVUDER_EXPORT int32_t ZIVUDER_STDCALL Name(void* area) { return zivuder::run_operation(index, area); }
+    extern "C" int32_t ZIVUDER_STDCALL Name(void* area) { return zivuder::run_operation(index, area); }
 
 ZIVUDER_OPERATION(Consultar, 0)
 ZIVUDER_OPERATION(RegistrarPago, 1)
@@ -147,5 +151,5 @@ ZIVUDER_OPERATION(ConsultarDesembolso, 4)
 ZIVUDER_OPERATION(RegistrarDesembolso, 5)
 ZIVUDER_OPERATION(RegistrarExtornoDesembolso, 6)
 
-extern "C" ZIVUDER_EXPORT int32_t Zivuder() { return zivuder::run_module_entry(); }
-extern "C" ZIVUDER_EXPORT int32_t ZIVUDER() { return zivuder::run_module_entry(); }
+extern "C" int32_t Zivuder() { return zivuder::run_module_entry(); }
+extern "C" int32_t ZIVUDER() { return zivuder::run_module_entry(); }

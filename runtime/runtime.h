@@ -17,21 +17,15 @@
 #include <string>
 #include <string_view>
 
-#if defined(_WIN32)
-#define ZIVUDER_STDCALL __stdcall
-#define ZIVUDER_EXPORT
-#else
-#define ZIVUDER_STDCALL
-#define ZIVUDER_EXPORT __attribute__((visibility("default")))
-#endif
+#include "zivuder.h"
 
 namespace zivuder::rt {
 
 // Values an exported entry returns when the platform, not the program, failed.
 // Channels judge an operation by the result code in the area; these values only
 // tell a host why no result code was written.
-inline constexpr int32_t kPlatformError = -1;  // a name could not be resolved, or a C++ exception
-inline constexpr int32_t kNullArea = -2;       // the caller passed a null area pointer
+inline constexpr int32_t kPlatformError = ZIVUDER_PLATFORM_ERROR;  // a name could not be resolved, or a C++ exception
+inline constexpr int32_t kNullArea = ZIVUDER_NULL_AREA;            // the caller passed a null area pointer
 
 // The largest number of parameters any program passes to one call (OCREA38 takes
 // the common area, the access code, the loan record, 18 key areas and the three
@@ -122,7 +116,7 @@ struct OwnProgram {
 // (`Export` is its export name) and registers it in the program table:
 //   ZIVUDER_PROGRAM(RegistrarPago, "Zivuder-Registrar-Pago-KZV", ZIVUDER0REGISTRAR0PAGO0KZV);
 #define ZIVUDER_PROGRAM(Class, program_name, Export)                    \
-    extern "C" ZIVUDER_EXPORT int32_t Export(void* area) {              \
+    extern "C" ZIVUDER_API int32_t Export(void* area) {                 \
         return ::zivuder::rt::enter_program<Class>(program_name, area); \
     }                                                                   \
     ZIVUDER_OWN_PROGRAM(program_name, Export)

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "zivuder.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -26,7 +28,9 @@
 
 namespace {
 
-constexpr std::size_t kAreaSize = 8000;
+// Every operation has the signature and convention the header declares.
+using Operation = decltype(&Consultar);
+constexpr std::size_t kAreaSize = ZIVUDER_AREA_SIZE;
 constexpr std::array<std::string_view, 7> kOperations = {
     "Consultar",
     "RegistrarPago",
@@ -38,7 +42,6 @@ constexpr std::array<std::string_view, 7> kOperations = {
 };
 
 #if defined(_WIN32)
-using Operation = int32_t(__stdcall*)(void*);
 constexpr const char* kLibraryFile = "Zivuder.dll";
 
 std::string executable_directory() {
@@ -60,7 +63,6 @@ Operation resolve(const std::string& library, std::string_view operation, std::s
     return reinterpret_cast<Operation>(reinterpret_cast<void*>(entry));
 }
 #else
-using Operation = int32_t (*)(void*);
 constexpr const char* kLibraryFile = "libzivuder.so";
 
 std::string executable_directory() {
