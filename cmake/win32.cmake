@@ -38,9 +38,6 @@ function(zivuder_win32_targets)
   set_target_properties(vornsuite PROPERTIES PREFIX "" OUTPUT_NAME vornsuite)
 
   if(ZIVUDER_TESTS)
-    # The tests drive the runtime's C++ interface, which Zivuder.dll does not
-    # export: the test program links the library's objects itself.
-    target_sources(zivuder-tests PRIVATE $<TARGET_OBJECTS:zivuder>)
     if(TARGET zivtestmod)
       set_target_properties(zivtestmod PROPERTIES PREFIX "" OUTPUT_NAME ZivTestMod)
     endif()

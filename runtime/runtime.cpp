@@ -192,10 +192,6 @@ struct State {
     NameMap<bool> libraries;                    // file name as asked -> loaded (false: known missing)
     NameMap<Resolved> cache;                    // name as called
     Module global;                              // the host's global scope (handle unused)
-    std::set<std::string, std::less<>> hidden;  // canonical names
-    // Canonical name -> calls left before it is hidden (hide_name_from_call).
-    std::map<std::string, std::size_t, std::less<>> hidden_from;
-    std::size_t library_searches = 0;
     // Raised whenever the loaded-library table changes; the lists loaded
     // whole at the generation they were loaded at.
     std::uint64_t library_generation = 0;
@@ -203,15 +199,22 @@ struct State {
     // Host paths of the names tested for existence (the marker files): the
     // test is then the one system call.
     NameMap<std::string> existence_paths;
+    std::optional<std::string> drive_root;
+    std::optional<std::string> module_directory;
+    int depth = 0;       // nesting of call()
+    int main_depth = 0;  // depth of the main program's entry, 0 when none
+#if defined(ZIVUDER_TESTING)
+    // What the test hooks set and count.
+    std::set<std::string, std::less<>> hidden;  // canonical names
+    // Canonical name -> calls left before it is hidden (hide_name_from_call).
+    std::map<std::string, std::size_t, std::less<>> hidden_from;
+    std::size_t library_searches = 0;
     std::atomic<std::size_t> existence_checks{0};
     testing::BuiltStorage built;
     bool scribble_kept_storage = false;
     std::vector<void (*)()> forget_at_reset;
     std::optional<std::pair<std::string, std::string>> clock;
-    std::optional<std::string> drive_root;
-    std::optional<std::string> module_directory;
-    int depth = 0;       // nesting of call()
-    int main_depth = 0;  // depth of the main program's entry, 0 when none
+#endif
 };
 
 // Never destroyed: a program's storage may still call by name as it goes
@@ -250,7 +253,9 @@ std::optional<Resolved> search(std::string_view name) {
     State& s = state();
     const std::string key = export_name(name);
     const std::string key_upper = upper(key);
+#if defined(ZIVUDER_TESTING)
     if (s.hidden.count(key_upper) != 0) return std::nullopt;
+#endif
 
     std::vector<Module*> scopes;
     for (auto& m : s.modules) scopes.push_back(m.get());
@@ -306,7 +311,8 @@ void check_count(std::string_view name, std::span<void* const> parameters) {
 }
 
 // A name hidden from its nth call on becomes hidden at that call.
-void count_hidden_from(std::string_view name) {
+void count_hidden_from([[maybe_unused]] std::string_view name) {
+#if defined(ZIVUDER_TESTING)
     State& s = state();
     if (s.hidden_from.empty()) return;
     const auto it = s.hidden_from.find(canonical(name));
@@ -315,6 +321,7 @@ void count_hidden_from(std::string_view name) {
     s.hidden.insert(it->first);
     s.hidden_from.erase(it);
     invalidate();
+#endif
 }
 
 // The operations' lock. Never destroyed: an operation may still run on
@@ -396,7 +403,9 @@ Block take_block(Slot& slot, const ProgramType& type) {
 }
 void give_back(Slot& slot, const Block& block) {
     if (slot.spare != nullptr) return ::operator delete(block.bytes, std::align_val_t(block.align));
+#if defined(ZIVUDER_TESTING)
     if (state().scribble_kept_storage) std::memset(block.bytes, 0xA5, block.size);
+#endif
     slot.spare = block.bytes;
     slot.spare_size = block.size;
     slot.spare_align = block.align;
@@ -427,8 +436,10 @@ std::shared_ptr<Program> instance(std::string_view name, const ProgramType& type
         throw;
     }
     place.instance = std::shared_ptr<Program>(program, Unbuild{&place, block});
+#if defined(ZIVUDER_TESTING)
     ++state().built.programs;
     state().built.bytes += type.size;
+#endif
     return place.instance;
 }
 
@@ -474,7 +485,9 @@ void cancel(std::string_view name) {
 void load_library(std::string_view file_name) {
     State& s = state();
     if (s.libraries.find(file_name) != nullptr) return;
+#if defined(ZIVUDER_TESTING)
     ++s.library_searches;
+#endif
     bool loaded = false;
     for (const std::string& path : platform::module_candidates(file_name, module_directory())) {
         platform::Module handle = platform::load_module(path);
@@ -525,7 +538,9 @@ const std::string& existence_path(std::string_view name) {
 }  // namespace
 
 int16_t check_file_exist(const char* name42, char* details16) {
+#if defined(ZIVUDER_TESTING)
     state().existence_checks.fetch_add(1, std::memory_order_relaxed);
+#endif
     const std::string& path = existence_path(trim_right(std::string_view(name42, 42)));
     std::uint64_t size = 0;
     if (!platform::file_exists(path, &size)) return 35;
@@ -575,7 +590,9 @@ void LineFile::close() {
 // ---- date, time, text ----
 
 void current_date(char* yyyymmdd) {
+#if defined(ZIVUDER_TESTING)
     if (const auto& c = state().clock) return static_cast<void>(std::memcpy(yyyymmdd, c->first.data(), 8));
+#endif
     const platform::LocalTime t = platform::local_time();
     put_digits(yyyymmdd, t.year, 4);
     put_digits(yyyymmdd + 4, t.month, 2);
@@ -583,7 +600,9 @@ void current_date(char* yyyymmdd) {
 }
 
 void current_time(char* hhmmsscc) {
+#if defined(ZIVUDER_TESTING)
     if (const auto& c = state().clock) return static_cast<void>(std::memcpy(hhmmsscc, c->second.data(), 8));
+#endif
     const platform::LocalTime t = platform::local_time();
     put_digits(hhmmsscc, t.hour, 2);
     put_digits(hhmmsscc + 2, t.minute, 2);
@@ -592,7 +611,9 @@ void current_time(char* hhmmsscc) {
 }
 
 bool next_hundredth(char* yyyymmdd, char* hhmmsscc) {
+#if defined(ZIVUDER_TESTING)
     if (state().clock) return false;
+#endif
     const std::string given = std::string(yyyymmdd, 8) + std::string(hhmmsscc, 8);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
     char date[8], time[8];
@@ -726,6 +747,7 @@ void set_module_directory(std::string directory) {
 
 // ---- test hooks ----
 
+#if defined(ZIVUDER_TESTING)
 namespace testing {
 
 void set_clock(std::string_view yyyymmdd, std::string_view hhmmsscc) {
@@ -783,4 +805,5 @@ BuiltStorage built_storage() { return state().built; }
 void forget_at_reset(void (*forget)()) { state().forget_at_reset.push_back(forget); }
 
 }  // namespace testing
+#endif
 }  // namespace zivuder::rt

@@ -266,6 +266,10 @@ void set_module_directory(std::string directory);
 
 // ---- test hooks ------------------------------------------------------------------------
 
+// Only the test variant of the library (zivuder-testing, which the tests,
+// benchmarks and fuzz targets link) has these switches; the shipped library
+// is built without them, so no host that loads it can reach them.
+#if defined(ZIVUDER_TESTING)
 namespace testing {
 // Fixes the clock: current_date/current_time answer these until cleared.
 void set_clock(std::string_view yyyymmdd, std::string_view hhmmsscc);
@@ -301,6 +305,7 @@ BuiltStorage built_storage();
 // process-wide memory of one of the library's pieces.
 void forget_at_reset(void (*forget)());
 }  // namespace testing
+#endif
 
 // ---- implementation of guarded() and serialised() --------------------------------------------
 

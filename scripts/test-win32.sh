@@ -45,32 +45,8 @@ for imported in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers"); do
     *) echo "Zivuder.dll needs $imported, which not every Windows system has" >&2; fail=1 ;;
   esac
 done
-# The names in the export directory, one a line.
-exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' <<<"$headers")
-# The names the module-definition file exports, one a line after EXPORTS.
-mapfile -t wanted < <(sed -n '/^EXPORTS/,$ { /^EXPORTS/d; s/;.*//; s/^[[:space:]]*\([^[:space:]=]*\).*/\1/p }' \
-  "$root/programa/Zivuder.def" | grep -v '^$')
-if [ "${#wanted[@]}" -eq 0 ]; then
-  echo "no exports read from programa/Zivuder.def" >&2
-  exit 1
-fi
-# Nothing beyond the 17: no internal symbol, no decorated twin.
-for name in $exported; do
-  if ! printf '%s\n' "${wanted[@]}" | grep -qxF "$name"; then
-    echo "Zivuder.dll also exports $name" >&2
-    fail=1
-  fi
-done
-for name in "${wanted[@]}"; do
-  if grep -qxF "$name" <<<"$exported"; then
-    continue
-  elif grep -qE "^_?${name}@[0-9]+\$" <<<"$exported"; then
-    echo "Zivuder.dll exports $name only in decorated form ($(grep -E "^_?${name}@" <<<"$exported"))" >&2
-  else
-    echo "Zivuder.dll does not export $name" >&2
-  fi
-  fail=1
-done
+# The 17 exports under their plain names, and nothing else.
+"$root/scripts/check-exports.sh" "$dll" || fail=1
 [ "$fail" -eq 0 ] || exit 1
 phase "exports checked"
 

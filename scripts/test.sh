@@ -12,6 +12,7 @@ jobs=$(nproc)
 echo "== Linux build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVUDER_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+scripts/check-exports.sh build/libzivuder.so
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== The demo's story (the README's first command)"

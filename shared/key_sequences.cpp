@@ -75,12 +75,14 @@ namespace {
 KeySequences journal_memory;
 KeySequences integration_memory;
 
+#if defined(ZIVUDER_TESTING)
 // A test starts from a fresh store: what an earlier one inserted is gone.
 const bool forgotten_at_reset = (rt::testing::forget_at_reset([] {
                                      journal_memory.forget();
                                      integration_memory.forget();
                                  }),
                                  true);
+#endif
 }  // namespace
 
 KeySequences& journal_sequences() { return journal_memory; }
