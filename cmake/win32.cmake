@@ -6,7 +6,7 @@
 # that only load it. The stand-in suite and the programs that use its C++
 # interface share the GCC runtime DLLs instead: a C++ exception crosses a DLL
 # boundary only when both sides use the one unwinder of libgcc_s_dw2-1.dll.
-set(ZIVUDER_WIN32_STATIC_TARGETS zivuder zivuder-call zivuder-dll-test zivdep zivdepuser)
+set(ZIVUDER_WIN32_STATIC_TARGETS zivuder zivuder-call zivuder-c-caller zivuder-dll-test zivdep zivdepuser)
 foreach(runtime_dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
                   OUTPUT_VARIABLE runtime_dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -59,7 +59,7 @@ function(zivuder_win32_targets)
     add_dependencies(zivuder-dll-test zivuder vornsuite)
   endif()
 
-  foreach(target zivuder zivuder-call vornsuite zivuder-seed zivuder-tests zivuder-dll-test zivtestmod zivdep zivdepuser)
+  foreach(target zivuder zivuder-call zivuder-c-caller vornsuite zivuder-seed zivuder-tests zivuder-dll-test zivtestmod zivdep zivdepuser)
     if(NOT TARGET ${target})
       continue()
     elseif(target IN_LIST ZIVUDER_WIN32_STATIC_TARGETS)

@@ -80,5 +80,6 @@ cd "$build"
 status=0
 wine ./zivuder-tests.exe --gtest_brief=1 || status=1
 wine ./zivuder-dll-test.exe --gtest_brief=1 || status=1
+wine ./zivuder-c-caller.exe || status=1
 phase "tests run under Wine"
 exit "$status"
