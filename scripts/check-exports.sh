@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built library's export table against programa/Zivuder.def: each
-# name there is exported under its plain name, and no other name is.
+# name there is exported under its plain name, and no other name is. And that
+# the library carries no test hook at all: no symbol of rt::testing, hidden or
+# not, in its symbol table.
 #
 #   scripts/check-exports.sh LIBRARY      (libzivuder.so or Zivuder.dll)
 #
@@ -15,9 +17,11 @@ file=$(basename "$library")
 case "${file,,}" in
   *.dll)
     exported=$(i686-w64-mingw32-objdump -p "$library" |
-      sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p') ;;
+      sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p')
+    symbols=$(i686-w64-mingw32-nm -C "$library" 2>/dev/null || true) ;;
   *)
-    exported=$(nm -D --defined-only "$library" | awk '{ print $NF }') ;;
+    exported=$(nm -D --defined-only "$library" | awk '{ print $NF }')
+    symbols=$(nm -C "$library" 2>/dev/null || true) ;;
 esac
 # The names the module-definition file exports, one a line after EXPORTS: the
 # name after "==" where there is one, else the first.
@@ -47,4 +51,10 @@ for name in "${wanted[@]}"; do
   fi
   fail=1
 done
+hooks=$(grep -F 'zivuder::rt::testing::' <<<"$symbols" || true)
+if [ -n "$hooks" ]; then
+  echo "$file carries test hooks:" >&2
+  echo "$hooks" >&2
+  fail=1
+fi
 exit "$fail"
