@@ -4,7 +4,13 @@
 
 namespace zivuder::reference {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended piece by piece: a literal before a temporary string has GCC 12 at
+// -O3 warn falsely of an overlapping copy.
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out.append(text).push_back('"');
+    return out;
+}
 
 std::string shell_traces() {
     return "While the marker file " + quoted(kShellMarker) +
