@@ -18,10 +18,10 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/disbursement_area.h"
-#include "shared/field.h"
-#include "shared/inquiry_area.h"
-#include "shared/numbers.h"
+#include "shared/layout/disbursement_area.h"
+#include "shared/layout/field.h"
+#include "shared/layout/inquiry_area.h"
+#include "shared/layout/numbers.h"
 #include "suite/demo.h"
 #include "suite/suite.h"
 #include "tests/operations.h"

@@ -18,9 +18,9 @@
 
 #include "bench/timed_suite.h"
 #include "runtime/runtime.h"
-#include "shared/field.h"
-#include "shared/journal_record.h"
-#include "shared/payment_request.h"
+#include "shared/layout/field.h"
+#include "shared/layout/journal_record.h"
+#include "shared/layout/payment_request.h"
 #include "suite/files.h"
 #include "suite/suite.h"
 #include "tests/operations.h"

@@ -19,10 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/routines.h"

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "runtime/runtime.h"
-#include "shared/integration_record.h"
-#include "shared/journal_record.h"
-#include "shared/suite_records.h"
+#include "shared/layout/integration_record.h"
+#include "shared/layout/journal_record.h"
+#include "shared/layout/suite_records.h"
 
 namespace zivuder::bench {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/common_area.h"
+#include "shared/layout/common_area.h"
 #include "shared/disbursement.h"
-#include "shared/disbursement_area.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/session.h"
 
 namespace zivuder {

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/common_area.h"
+#include "shared/layout/common_area.h"
 #include "shared/disbursement.h"
-#include "shared/disbursement_area.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
-#include "shared/posting_input.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/posting_input.h"
 #include "shared/session.h"
 #include "shared/suite_messages.h"
 

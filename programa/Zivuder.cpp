@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "shared/suite_modules.h"
 #include "shared/trace.h"
 

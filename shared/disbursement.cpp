@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shared/numbers.h"
-#include "shared/posting_input.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/posting_input.h"
 #include "shared/session.h"
 
 namespace zivuder {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/common_area.h"
-#include "shared/field.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

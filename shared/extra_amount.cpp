@@ -1,6 +1,6 @@
 #include "shared/extra_amount.h"
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "shared/scan.h"
 
 namespace zivuder {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "shared/key_areas.h"
 #include "shared/suite_call.h"
-#include "shared/suite_records.h"
+#include "shared/layout/suite_records.h"
 
 namespace zivuder {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 namespace zivuder {
 

@@ -13,8 +13,8 @@
 
 #include <cstddef>
 
-#include "shared/field.h"
-#include "shared/inquiry_area.h"
+#include "shared/layout/field.h"
+#include "shared/layout/inquiry_area.h"
 
 namespace zivuder {
 

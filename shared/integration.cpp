@@ -4,7 +4,7 @@
 
 #include "runtime/runtime.h"
 #include "shared/key_sequences.h"
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "shared/suite_messages.h"
 
 namespace zivuder {

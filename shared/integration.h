@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "shared/integration_record.h"
+#include "shared/layout/integration_record.h"
 #include "shared/suite_call.h"
 
 namespace zivuder {

@@ -5,9 +5,9 @@
 #include "runtime/runtime.h"
 #include "shared/integration.h"
 #include "shared/key_sequences.h"
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "shared/suite_messages.h"
-#include "shared/suite_records.h"
+#include "shared/layout/suite_records.h"
 
 namespace zivuder {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shared/journal_record.h"
+#include "shared/layout/journal_record.h"
 #include "shared/scan.h"
 #include "shared/suite_call.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "shared/suite_call.h"
 
 namespace zivuder {

@@ -1,6 +1,6 @@
 #include "shared/movement_check.h"
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "shared/scan.h"
 #include "shared/suite_messages.h"
 

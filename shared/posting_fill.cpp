@@ -1,7 +1,7 @@
 #include "shared/posting_fill.h"
 
-#include "shared/numbers.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 
 namespace zivuder {
 

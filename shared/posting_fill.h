@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "shared/field.h"
-#include "shared/payment_request.h"
-#include "shared/posting_input.h"
+#include "shared/layout/field.h"
+#include "shared/layout/payment_request.h"
+#include "shared/layout/posting_input.h"
 
 namespace zivuder {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shared/forwarding.h"
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "shared/scan.h"
 #include "shared/session.h"
 #include "shared/suite_messages.h"

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/common_area.h"
-#include "shared/field.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/field.h"
 #include "shared/journal.h"
 #include "shared/status_block.h"
 #include "shared/suite_call.h"
-#include "shared/suite_records.h"
+#include "shared/layout/suite_records.h"
 #include "shared/transaction_bracket.h"
 
 namespace zivuder {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

@@ -1,6 +1,6 @@
 #include "shared/session.h"
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 namespace zivuder {
 

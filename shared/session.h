@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "shared/common_area.h"
+#include "shared/layout/common_area.h"
 #include "shared/suite_call.h"
 
 namespace zivuder {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 namespace zivuder {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/common_area.h"
+#include "shared/layout/common_area.h"
 
 namespace zivuder {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 namespace zivuder {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 namespace zivuder::suite {
 

@@ -1,6 +1,6 @@
 // Suite data by field name, for tests and the demo seeders: a blank record of a
 // file's record length, fields put in their stored forms (the Field constants
-// of shared/suite_records.h), inserted into the named file of the suite's store.
+// of shared/layout/suite_records.h), inserted into the named file of the suite's store.
 //
 //   SuiteRecord(files::clients)
 //       .text(client::key, "000100000001")
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "suite/suite.h"
 
 namespace zivuder::suite {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "shared/suite_records.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
 

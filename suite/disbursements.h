@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "suite/store.h"
 
 namespace zivuder::suite::disbursements {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "shared/field.h"
-#include "shared/numbers.h"
+#include "shared/layout/field.h"
+#include "shared/layout/numbers.h"
 #include "suite/store.h"
 
 namespace zivuder::suite::installments {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "shared/field.h"
-#include "shared/numbers.h"
+#include "shared/layout/field.h"
+#include "shared/layout/numbers.h"
 #include "suite/demo.h"
 #include "suite/suite.h"
 

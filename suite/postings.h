@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "shared/field.h"
-#include "shared/posting_input.h"
+#include "shared/layout/field.h"
+#include "shared/layout/posting_input.h"
 #include "suite/installments.h"
 
 namespace zivuder::suite::postings {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "shared/common_area.h"
-#include "shared/integration_record.h"
-#include "shared/numbers.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/integration_record.h"
+#include "shared/layout/numbers.h"
 #include "suite/files.h"
 #include "suite/routines.h"
 #include "suite/suite.h"

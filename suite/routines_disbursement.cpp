@@ -24,10 +24,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared/common_area.h"
-#include "shared/numbers.h"
-#include "shared/posting_input.h"
-#include "shared/suite_records.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/posting_input.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/demo.h"
 #include "suite/disbursements.h"

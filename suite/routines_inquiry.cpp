@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "shared/inquiry_area.h"
-#include "shared/numbers.h"
-#include "shared/suite_records.h"
+#include "shared/layout/inquiry_area.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 #include "suite/demo.h"
 #include "suite/files.h"
 #include "suite/installments.h"

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared/journal_record.h"
-#include "shared/suite_records.h"
+#include "shared/layout/journal_record.h"
+#include "shared/layout/suite_records.h"
 #include "suite/files.h"
 #include "suite/record_routine.h"
 #include "suite/routines.h"

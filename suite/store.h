@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "suite/suite_api.h"
 
 namespace zivuder::suite {

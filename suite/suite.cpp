@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shared/common_area.h"
-#include "shared/numbers.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/numbers.h"
 #include "suite/files.h"
 
 namespace zivuder::suite {

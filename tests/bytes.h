@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 namespace zivuder::testing {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/disbursement_area.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/journal.h"
 #include "shared/key_sequences.h"
-#include "shared/numbers.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/disbursements.h"
 #include "suite/files.h"

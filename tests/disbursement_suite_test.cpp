@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shared/common_area.h"
-#include "shared/posting_input.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/posting_input.h"
 #include "suite/routines.h"
 #include "tests/disbursement_fixture.h"
 

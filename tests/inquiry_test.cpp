@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/inquiry_area.h"
+#include "shared/layout/inquiry_area.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/installments.h"

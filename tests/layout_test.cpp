@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "shared/common_area.h"
+#include "shared/layout/common_area.h"
 #include "shared/error_log.h"
-#include "shared/inquiry_area.h"
-#include "shared/integration_record.h"
-#include "shared/journal_record.h"
-#include "shared/payment_request.h"
-#include "shared/posting_input.h"
-#include "shared/suite_records.h"
+#include "shared/layout/inquiry_area.h"
+#include "shared/layout/integration_record.h"
+#include "shared/layout/journal_record.h"
+#include "shared/layout/payment_request.h"
+#include "shared/layout/posting_input.h"
+#include "shared/layout/suite_records.h"
 
 namespace zivuder {
 namespace {

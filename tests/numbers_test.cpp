@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "tests/bytes.h"
 
 namespace zivuder {

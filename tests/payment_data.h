@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "shared/numbers.h"
-#include "shared/payment_request.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/payment_request.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/suite.h"

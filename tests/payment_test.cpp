@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shared/posting_input.h"
+#include "shared/layout/posting_input.h"
 #include "tests/operations.h"
 #include "tests/payment_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "shared/error_log.h"
 #include "shared/integration.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "shared/session.h"
 #include "shared/transaction_bracket.h"
 #include "tests/operations.h"

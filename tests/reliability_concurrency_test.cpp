@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 #include "suite/files.h"
 #include "suite/installments.h"
 #include "tests/operations.h"

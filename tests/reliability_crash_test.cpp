@@ -27,10 +27,10 @@
 #include <set>
 #include <string>
 
-#include "shared/disbursement_area.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 #include "suite/disbursements.h"
 #include "suite/files.h"
 #include "suite/installments.h"

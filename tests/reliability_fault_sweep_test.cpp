@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/payment_request.h"
+#include "shared/layout/payment_request.h"
 #include "tests/operations.h"
 #include "tests/reliability_operations.h"
 #include "tests/suite_fixture.h"

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "shared/disbursement_area.h"
-#include "shared/inquiry_area.h"
+#include "shared/layout/disbursement_area.h"
+#include "shared/layout/inquiry_area.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
-#include "shared/payment_request.h"
-#include "shared/posting_input.h"
-#include "shared/suite_records.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/payment_request.h"
+#include "shared/layout/posting_input.h"
+#include "shared/layout/suite_records.h"
 #include "suite/demo.h"
 #include "suite/disbursements.h"
 #include "suite/files.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "shared/field.h"
+#include "shared/layout/field.h"
 #include "suite/suite.h"
 
 namespace zivuder::reliability {

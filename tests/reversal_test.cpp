@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shared/journal_record.h"
+#include "shared/layout/journal_record.h"
 #include "tests/operations.h"
 #include "tests/payment_fixture.h"
 

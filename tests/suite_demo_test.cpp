@@ -10,12 +10,12 @@
 #include <iterator>
 #include <string>
 
-#include "shared/common_area.h"
-#include "shared/inquiry_area.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/inquiry_area.h"
 #include "shared/journal.h"
-#include "shared/numbers.h"
-#include "shared/payment_request.h"
-#include "shared/posting_input.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/payment_request.h"
+#include "shared/layout/posting_input.h"
 #include "suite/demo.h"
 #include "suite/routines.h"
 #include "tests/operations.h"

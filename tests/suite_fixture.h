@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/field.h"
-#include "shared/numbers.h"
-#include "shared/posting_input.h"
+#include "shared/layout/field.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/posting_input.h"
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/suite.h"

@@ -17,7 +17,7 @@
 #include "shared/key_areas.h"
 #include "shared/movement_check.h"
 #include "shared/posting_fill.h"
-#include "shared/suite_records.h"
+#include "shared/layout/suite_records.h"
 #include "suite/files.h"
 #include "suite/routines.h"
 #include "suite/suite.h"

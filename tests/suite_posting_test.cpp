@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/common_area.h"
-#include "shared/inquiry_area.h"
-#include "shared/numbers.h"
-#include "shared/posting_input.h"
-#include "shared/suite_records.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/inquiry_area.h"
+#include "shared/layout/numbers.h"
+#include "shared/layout/posting_input.h"
+#include "shared/layout/suite_records.h"
 #include "suite/builder.h"
 #include "suite/files.h"
 #include "suite/installments.h"

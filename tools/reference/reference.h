@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder::reference {
 

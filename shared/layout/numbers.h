@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

@@ -1,4 +1,4 @@
-#include "shared/numbers.h"
+#include "shared/layout/numbers.h"
 
 #include <array>
 #include <cstring>

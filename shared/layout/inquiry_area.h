@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

@@ -3,7 +3,7 @@
 // Offsets are 0-based.
 #pragma once
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 

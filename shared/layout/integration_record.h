@@ -2,7 +2,7 @@
 // numbers from the common area.
 #pragma once
 
-#include "shared/field.h"
+#include "shared/layout/field.h"
 
 namespace zivuder {
 
