@@ -67,7 +67,7 @@ void PostingProgram::final_paragraph() {
 
 bool PostingProgram::check_chain() {
     return channel_check() && read_reference() && read_client() && read_loan() && read_credit_product() &&
-           read_operation_code() && (!rules_.undoes_an_operation || find_operation_to_reverse()) &&
+           read_operation_code() && (!kind_.undoes_an_operation || find_operation_to_reverse()) &&
            second_channel_check() && check_record(channel_, {rules_.check});
 }
 
@@ -133,9 +133,9 @@ bool PostingProgram::read_operation_code() {
     sb_.set(access::get_equal, "0000", -2);
     operation_code_keys_.call(calls_, "OPERA01", operation_code_.data());
     if (!judge_read(rules_.operation_code_read)) return false;
-    if (!rules_.operation_kind.empty() &&
-        (!o.is(operation_code::field_34, rules_.operation_field_34) || !o.is(operation_code::kind, rules_.operation_kind)))
-        return refuse(rules_.operation_code_mismatch);
+    if (!kind_.operation_kind.empty() &&
+        (!o.is(operation_code::field_34, kind_.operation_field_34) || !o.is(operation_code::kind, kind_.operation_kind)))
+        return refuse(kind_.operation_code_mismatch);
     return true;
 }
 
@@ -165,7 +165,7 @@ bool PostingProgram::find_operation_to_reverse() {
         }
     }
     h.copy(journal::request_header, saved_journal_header_.view(), journal::request_header);
-    return refuse(rules_.not_in_journal);
+    return refuse(kind_.not_in_journal);
 }
 
 // Steps 11-12: the channel's parameters by its second key (the check record,
@@ -197,7 +197,7 @@ void PostingProgram::processing() {
     first_fill_and_olavr02();
     if (!read_posting_credit_product() || !check_currency() || !second_loan_reread()) return;
     // Step 9: the second fill; a reversal posts no amount.
-    fill_posting_input_second(posting_input_.view(), sources(), rules_.undoes_an_operation ? 0 : posting_amount_);
+    fill_posting_input_second(posting_input_.view(), sources(), kind_.undoes_an_operation ? 0 : posting_amount_);
     clear_suite_message(common_);
     if (!check_dates()) return;
     gather_extra_amount();
@@ -225,7 +225,7 @@ bool PostingProgram::read_tax_parameters() {
 // Step 3: the loan read again, the one read that tells a locked loan apart.
 bool PostingProgram::first_loan_reread() {
     build_loan_key(common_.text(common::company_code));
-    sb_.set(access::get_equal, "0000", rules_.first_reread_signed_field);
+    sb_.set(access::get_equal, "0000", kind_.first_reread_signed_field);
     read_loan_of_either_group();
     if (read_outcome(sb_) == ReadOutcome::not_found) {
         raise_suite_message(calls_, "000006975");
@@ -240,7 +240,7 @@ bool PostingProgram::first_loan_reread() {
 // Steps 4-5: the first fill, olavr02, the loan file closed.
 void PostingProgram::first_fill_and_olavr02() {
     const PostingSources from = sources();
-    fill_posting_input_first(posting_input_.view(), from, posting_amount_, rules_.reversal_fill);
+    fill_posting_input_first(posting_input_.view(), from, posting_amount_, kind_.reversal_fill);
     if (variant_.reversed_number_to_olavr02) pass_reversed_operation_number();
     fill_olavr02_record(olavr02_.view(), from, posting_amount_);
     olavr02_texts_.fill(client_.view());
@@ -308,12 +308,12 @@ void PostingProgram::gather_extra_amount() {
 // posting the suite reports as done but without an operation number posted
 // nothing a reversal could name: it is no success either.
 bool PostingProgram::post() {
-    if (rules_.undoes_an_operation) pass_reversed_operation_number();
+    if (kind_.undoes_an_operation) pass_reversed_operation_number();
     posting_called_ = true;
     calls_.plain("OCRER111", {posting_input_.data(), operation_code_.data()});
     const bool refused = suite_reports_error(common_);
     const bool done = !refused && is_operation_number(posting_input_.text(posting_input::operation_number));
-    if (done || rules_.answers_a_refused_posting) {
+    if (done || kind_.answers_a_refused_posting) {
         journal_.header().copy(journal::operation_number, posting_input_.view(), posting_input::operation_number);
         answer_applied_amounts(posting_input_.view(), area_, variant_.answer_amounts);
     }
@@ -387,8 +387,8 @@ bool PostingProgram::raise_and_fail(std::string_view number) {
 // A loan read, once more under the second loan group when "00" has none.
 void PostingProgram::read_loan_of_either_group() {
     call_loan();
-    if (rules_.second_loan_group.empty() || read_outcome(sb_) != ReadOutcome::not_found) return;
-    loan_.view().put(loan::group, rules_.second_loan_group);
+    if (kind_.second_loan_group.empty() || read_outcome(sb_) != ReadOutcome::not_found) return;
+    loan_.view().put(loan::group, kind_.second_loan_group);
     call_loan();
 }
 

@@ -32,36 +32,18 @@ inline constexpr std::string_view failed = "0005";
 inline constexpr std::string_view nothing_to_reverse = "0011";
 }  // namespace posting_code
 
-// How a program refuses a request and posts it: the payment's and the
-// cancellation's are their own, the two reversals share kReversalRules.
-struct PostingRules {
-    std::string_view answer_message_type;
-    // The registering programs answer with the image they journaled, the
-    // payment reference as received; the reversals in the area as it stands.
-    bool answers_with_image;
-    // Whether failures reported with a text leave an error-log file.
-    bool error_log;
-
-    // The check chain. Channel parameters missing or unreadable answer
-    // `channel`, the SCONA05 check `check`.
-    std::string_view channel;
-    ReadRefusals reference;
-    ReadRefusals client;
-    ReadRefusals loan;
-    Refusal later_execution;
-    ReadRefusals credit_product;
-    ReadRefusals operation_code_read;
+// What a reversal does that a registration does not: it requires an
+// operation code of a kind of its own, finds the operation it undoes in the
+// journal and passes the operation's number to the posting, which posts no
+// amount of its own.
+struct PostingKind {
     // An operation code whose bytes 34-36 and kind are not these is refused
     // (none given: not checked).
     std::string_view operation_field_34;
     std::string_view operation_kind;
     Refusal operation_code_mismatch;
-    std::string_view check;
-    Refusal begin_failure;
-
-    // A reversal undoes an operation: it finds the operation's answer record
-    // in the journal (`not_in_journal` when none) and passes its number to
-    // the posting, which posts no amount of its own.
+    // The journal search for the operation's answer record (`not_in_journal`
+    // when none), and its number passed to the posting.
     bool undoes_an_operation;
     Refusal not_in_journal;
     // Each loan read is made once more under this loan group when "00" has
@@ -74,6 +56,54 @@ struct PostingRules {
     // The operation number and applied amounts are answered even from a
     // posting the suite refused or left unnumbered.
     bool answers_a_refused_posting;
+};
+
+inline constexpr PostingKind kRegistration = {
+    .operation_field_34 = {},
+    .operation_kind = {},
+    .operation_code_mismatch = {},
+    .undoes_an_operation = false,
+    .not_in_journal = {},
+    .second_loan_group = {},
+    .first_reread_signed_field = -2,
+    .reversal_fill = false,
+    .answers_a_refused_posting = false,
+};
+
+inline constexpr PostingKind kReversal = {
+    .operation_field_34 = "004",
+    .operation_kind = "13",
+    .operation_code_mismatch = {posting_code::refused},
+    .undoes_an_operation = true,
+    .not_in_journal = {posting_code::nothing_to_reverse},
+    .second_loan_group = "99",
+    .first_reread_signed_field = 0,
+    .reversal_fill = true,
+    .answers_a_refused_posting = true,
+};
+
+// How a program refuses a request and posts it: the payment's and the
+// cancellation's are their own, the two reversals share kReversalRules.
+struct PostingRules {
+    std::string_view answer_message_type;
+    // The registering programs answer with the image they journaled, the
+    // payment reference as received; the reversals in the area as it stands.
+    bool answers_with_image;
+    // Whether failures reported with a text leave an error-log file.
+    bool error_log;
+    PostingKind kind;
+
+    // The check chain. Channel parameters missing or unreadable answer
+    // `channel`, the SCONA05 check `check`.
+    std::string_view channel;
+    ReadRefusals reference;
+    ReadRefusals client;
+    ReadRefusals loan;
+    Refusal later_execution;
+    ReadRefusals credit_product;
+    ReadRefusals operation_code_read;
+    std::string_view check;
+    Refusal begin_failure;
 
     // The processing: its failure code and the texts of its own failures.
     std::string_view posting_failure;
@@ -107,6 +137,7 @@ inline constexpr PostingRules kReversalRules = {
     .answer_message_type = "0808",
     .answers_with_image = false,
     .error_log = false,
+    .kind = kReversal,
     .channel = posting_code::failed,
     .reference = {{posting_code::failed}, {posting_code::read_error}},
     .client = {{posting_code::refused}, {posting_code::read_error}},
@@ -114,17 +145,8 @@ inline constexpr PostingRules kReversalRules = {
     .later_execution = {posting_code::refused},
     .credit_product = {{posting_code::failed}, {posting_code::refused}},
     .operation_code_read = {{posting_code::refused}, {posting_code::read_error}},
-    .operation_field_34 = "004",
-    .operation_kind = "13",
-    .operation_code_mismatch = {posting_code::refused},
     .check = posting_code::read_error,
     .begin_failure = {posting_code::read_error},
-    .undoes_an_operation = true,
-    .not_in_journal = {posting_code::nothing_to_reverse},
-    .second_loan_group = "99",
-    .first_reread_signed_field = 0,
-    .reversal_fill = true,
-    .answers_a_refused_posting = true,
     .posting_failure = posting_code::read_error,
     .tax_read_error_text = {},
     .loan_read_error_text = {},
@@ -184,6 +206,7 @@ private:
     // ---- working storage ----
     const PostingVariant& variant_;
     const PostingRules& rules_ = variant_.rules;
+    const PostingKind& kind_ = rules_.kind;
     IntegrationWriter integration_{common_, calls_};
     ErrorLog error_log_;
     Trace trace_;

@@ -21,7 +21,7 @@ std::string operation_codes(const PostingVariant& v) {
 
 std::vector<FieldDoc> shared_request_fields(const PostingVariant& v, std::string request_code) {
     const PostingRules& r = v.rules;
-    const std::string amount_use = r.undoes_an_operation
+    const std::string amount_use = r.kind.undoes_an_operation
         ? "read and added to the other amount, which must not need more than 15 digits; a reversal posts no "
           "amount of its own"
         : "added to the other amount: their sum is the amount posted, and must not need more than 15 digits";
@@ -40,7 +40,7 @@ std::vector<FieldDoc> shared_request_fields(const PostingVariant& v, std::string
          "this request's own identifier: journaled with its answer, where a reversal finds it"},
         {request::second_amount, "second amount", Form::amount, amount_use},
     };
-    if (r.undoes_an_operation)
+    if (r.kind.undoes_an_operation)
         fields.push_back({request::reversed_operation_identifier, "reversed operation identifier", Form::text,
                           "the operation identifier of the request to reverse, as that request sent it"});
     return fields;
@@ -71,7 +71,7 @@ std::vector<FieldDoc> shared_answer_fields(const PostingVariant& v) {
 
 std::vector<FieldDoc> placed_answer_fields(const PostingVariant& v, std::string_view whose) {
     const AnswerAmountFields& a = v.answer_amounts;
-    const std::string when = v.rules.answers_a_refused_posting
+    const std::string when = v.rules.kind.answers_a_refused_posting
         ? "once the suite's posting routine has run, whatever its outcome"
         : "once the suite has posted; a later failure leaves them";
     const std::string form = ", as an absolute value, " + when;
@@ -95,10 +95,10 @@ std::vector<Cause> payment_causes(const PostingVariant& v) {
     const auto own_text = [&](std::string_view text) { return logs && !text.empty() ? quoted(text) : ""; };
     const std::string suite_text = logs ? "the suite's error text" : "";
     const std::string loan_groups =
-        r.second_loan_group.empty() ? "" : " under loan group \"00\" nor " + quoted(r.second_loan_group);
+        r.kind.second_loan_group.empty() ? "" : " under loan group \"00\" nor " + quoted(r.kind.second_loan_group);
 
     std::vector<Cause> causes = {
-        {posting_code::ok, r.undoes_an_operation ? "the operation named was found and reversed, and the reversal's transaction ended"
+        {posting_code::ok, r.kind.undoes_an_operation ? "the operation named was found and reversed, and the reversal's transaction ended"
                             : "posted, and the posting's transaction ended"},
         {r.channel,
          "the channel has no parameters (Opera85) under its entity code and office code nor under office "
@@ -122,12 +122,12 @@ std::vector<Cause> payment_causes(const PostingVariant& v) {
          own(r.operation_code_read.not_found)},
         {r.operation_code_read.error.code, "the operation code cannot be read", own(r.operation_code_read.error)},
     };
-    if (!r.operation_kind.empty())
-        causes.push_back({r.operation_code_mismatch.code,
-                          "the operation code's record does not carry " + quoted(r.operation_field_34) +
-                              " at its bytes 34-36 and kind " + quoted(r.operation_kind)});
-    if (r.undoes_an_operation)
-        causes.push_back({r.not_in_journal.code,
+    if (!r.kind.operation_kind.empty())
+        causes.push_back({r.kind.operation_code_mismatch.code,
+                          "the operation code's record does not carry " + quoted(r.kind.operation_field_34) +
+                              " at its bytes 34-36 and kind " + quoted(r.kind.operation_kind)});
+    if (r.kind.undoes_an_operation)
+        causes.push_back({r.kind.not_in_journal.code,
                           "no answer journaled on the suite's process date for this loan carries the reversed "
                           "operation identifier, or the journal cannot be read, or the suite reports an error "
                           "as the operation is found"});
@@ -151,7 +151,7 @@ std::vector<Cause> payment_causes(const PostingVariant& v) {
          suite_text},
     });
     // An operation of kind "13" checks no date: a rule that asks for that kind never meets this.
-    if (r.operation_kind != "13")
+    if (r.kind.operation_kind != "13")
         causes.push_back({r.posting_failure,
                           "the suite's process date is before one of the loan's two dates (suite messages "
                           "\"000008320\", \"000008321\"; not for an operation of kind \"13\")",
@@ -184,7 +184,7 @@ std::vector<CodeSummary> registration_codes(const PostingRules& r) {
 std::vector<std::string> payment_effects(const PostingVariant& v) {
     const PostingRules& r = v.rules;
     std::vector<std::string> effects;
-    if (r.undoes_an_operation) {
+    if (r.kind.undoes_an_operation) {
         effects.push_back(
             "Finds the operation to reverse in the suite's journal (OPERA84): the first answer record, in the "
             "journal's key order, of the loan, dated the suite's process date, whose operation identifier is the "
