@@ -128,7 +128,7 @@ void family_store(Context& c) {
     s.settings() = suite::Settings{};
     s.reset_test_state();
     PaymentData::set_up_suite();
-    s.settings().integration_switch = "1";
+    s.settings().integration_switch.assign(1, '1');
     process_date_of(c);
 }
 

@@ -104,7 +104,7 @@ struct PaymentData {
         s.messages().clear();
         s.settings().company_code = std::string(kCompany);
         s.settings().process_date = std::string(kProcessDate);
-        s.settings().log_drive = "c";
+        s.settings().log_drive.assign(1, 'c');
         for (const auto& [number, text] : kMessages) s.messages()[number] = text;
         seed();
     }

@@ -74,7 +74,7 @@ protected:
     std::string journaled_operation(std::string_view identifier) {
         for (const std::string& j : records(suite::files::journal))
             if (j[journal::direction.offset] == 'S' &&
-                j.substr(journal::operation_identifier.offset, 9) == "0" + std::string(identifier))
+                j.substr(journal::operation_identifier.offset, 9) == std::string(1, '0').append(identifier))
                 return j.substr(journal::operation_number.offset, 6);
         return "none";
     }

@@ -118,7 +118,7 @@ protected:
             std::string line = m.substr(41, 6) + " " + m.substr(28, 8);
             for (std::size_t k = 0; k < movement::amount_count; ++k)
                 if (const int64_t v = read_packed15(m.data() + movement::amount(k).offset))
-                    line += " " + std::to_string(k) + ":" + std::to_string(v);
+                    line.append(" ").append(std::to_string(k)).append(":").append(std::to_string(v));
             out.push_back(line);
         }
         return out;
