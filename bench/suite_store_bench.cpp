@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/layout/field.h"
 #include "shared/journal.h"
+#include "shared/layout/field.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/suite_records.h"
 #include "suite/builder.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/layout/common_area.h"
 #include "shared/disbursement.h"
+#include "shared/layout/common_area.h"
 #include "shared/layout/disbursement_area.h"
 #include "shared/session.h"
 

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "shared/layout/field.h"
-#include "shared/layout/inquiry_area.h"
 #include "shared/installment_table.h"
 #include "shared/journal.h"
 #include "shared/key_areas.h"
+#include "shared/layout/field.h"
+#include "shared/layout/inquiry_area.h"
 #include "shared/layout/numbers.h"
+#include "shared/layout/suite_records.h"
 #include "shared/program_frame.h"
 #include "shared/scan.h"
 #include "shared/session.h"
 #include "shared/suite_call.h"
-#include "shared/layout/suite_records.h"
 
 namespace zivuder {
 namespace {

@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/layout/common_area.h"
 #include "shared/disbursement.h"
-#include "shared/layout/disbursement_area.h"
 #include "shared/integration.h"
 #include "shared/journal.h"
 #include "shared/key_areas.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/layout/posting_input.h"
 #include "shared/session.h"
 #include "shared/suite_messages.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
-#include "shared/layout/common_area.h"
 #include "shared/disbursement.h"
-#include "shared/layout/disbursement_area.h"
 #include "shared/journal.h"
+#include "shared/layout/common_area.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/posting_input.h"
 #include "shared/session.h"

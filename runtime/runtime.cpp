@@ -189,9 +189,9 @@ struct State {
     std::map<std::string, std::unique_ptr<Slot>, std::less<>> slots;  // canonical name; never erased
     NameMap<Slot*> slot_of_name;                                      // name as called
     std::vector<std::unique_ptr<Module>> modules;                     // load order
-    NameMap<bool> libraries;                    // file name as asked -> loaded (false: known missing)
-    NameMap<Resolved> cache;                    // name as called
-    Module global;                              // the host's global scope (handle unused)
+    NameMap<bool> libraries;  // file name as asked -> loaded (false: known missing)
+    NameMap<Resolved> cache;  // name as called
+    Module global;            // the host's global scope (handle unused)
     // Raised whenever the loaded-library table changes; the lists loaded
     // whole at the generation they were loaded at.
     std::uint64_t library_generation = 0;

@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shared/key_areas.h"
 #include "shared/layout/disbursement_area.h"
 #include "shared/layout/field.h"
-#include "shared/key_areas.h"
+#include "shared/layout/suite_records.h"
 #include "shared/program_frame.h"
 #include "shared/suite_call.h"
-#include "shared/layout/suite_records.h"
 
 namespace zivuder {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "shared/layout/field.h"
 #include "shared/key_areas.h"
-#include "shared/suite_call.h"
+#include "shared/layout/field.h"
 #include "shared/layout/suite_records.h"
+#include "shared/suite_call.h"
 
 namespace zivuder {
 

@@ -6,8 +6,8 @@
 #include "shared/integration.h"
 #include "shared/key_sequences.h"
 #include "shared/layout/numbers.h"
-#include "shared/suite_messages.h"
 #include "shared/layout/suite_records.h"
+#include "shared/suite_messages.h"
 
 namespace zivuder {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/layout/field.h"
 #include "shared/key_areas.h"
-#include "shared/suite_call.h"
+#include "shared/layout/field.h"
 #include "shared/layout/suite_records.h"
+#include "shared/suite_call.h"
 
 namespace zivuder {
 

@@ -20,7 +20,8 @@ PostingProgram::PostingProgram(const PostingVariant& variant)
 }
 
 int32_t PostingProgram::run(char* area) {
-    if (!variant_.cancellation_program.empty() && request::is_cancellation(Bytes(area, kAreaSize).text(request::request_code))) {
+    if (!variant_.cancellation_program.empty() &&
+        request::is_cancellation(Bytes(area, kAreaSize).text(request::request_code))) {
         forward_cancellation(calls_, trace_, variant_.cancellation_program, area);
         return calls_.return_value();
     }
@@ -133,8 +134,8 @@ bool PostingProgram::read_operation_code() {
     sb_.set(access::get_equal, "0000", -2);
     operation_code_keys_.call(calls_, "OPERA01", operation_code_.data());
     if (!judge_read(rules_.operation_code_read)) return false;
-    if (!kind_.operation_kind.empty() &&
-        (!o.is(operation_code::field_34, kind_.operation_field_34) || !o.is(operation_code::kind, kind_.operation_kind)))
+    if (!kind_.operation_kind.empty() && (!o.is(operation_code::field_34, kind_.operation_field_34) ||
+                                          !o.is(operation_code::kind, kind_.operation_kind)))
         return refuse(kind_.operation_code_mismatch);
     return true;
 }

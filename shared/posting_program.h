@@ -9,14 +9,14 @@
 
 #include "shared/error_log.h"
 #include "shared/extra_amount.h"
-#include "shared/layout/field.h"
 #include "shared/integration.h"
 #include "shared/key_areas.h"
-#include "shared/movement_check.h"
+#include "shared/layout/field.h"
 #include "shared/layout/payment_request.h"
+#include "shared/layout/suite_records.h"
+#include "shared/movement_check.h"
 #include "shared/posting_fill.h"
 #include "shared/program_frame.h"
-#include "shared/layout/suite_records.h"
 #include "shared/trace.h"
 
 namespace zivuder {

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "shared/journal.h"
 #include "shared/layout/common_area.h"
 #include "shared/layout/field.h"
-#include "shared/journal.h"
+#include "shared/layout/suite_records.h"
 #include "shared/status_block.h"
 #include "shared/suite_call.h"
-#include "shared/layout/suite_records.h"
 #include "shared/transaction_bracket.h"
 
 namespace zivuder {
@@ -92,8 +92,8 @@ protected:
     // code, the area's entity code and `key_rest` (8 characters) into
     // `record`; with `then_zeros`, once more under "00000000" when that is not
     // found.
-    ReadOutcome read_channel(ChannelRecords& channel, std::string_view routine,
-                             Record<channel_parameter::size>& record, std::string_view key_rest, bool then_zeros);
+    ReadOutcome read_channel(ChannelRecords& channel, std::string_view routine, Record<channel_parameter::size>& record,
+                             std::string_view key_rest, bool then_zeros);
     // The suite's check record named by the second channel parameters; one not
     // found raises suite message 000009394 first. True when found, else
     // `refusal`.

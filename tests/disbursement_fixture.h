@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/layout/disbursement_area.h"
 #include "shared/journal.h"
 #include "shared/key_sequences.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/suite_records.h"
 #include "suite/builder.h"

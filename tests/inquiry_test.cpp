@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/layout/inquiry_area.h"
 #include "shared/journal.h"
+#include "shared/layout/inquiry_area.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/suite_records.h"
 #include "suite/builder.h"
@@ -639,8 +639,7 @@ TEST_F(InquiryTest, ShortRequestAfterALongOneAnswersNothingOfIt) {
         const std::string after_long = run(by_credit("000000000102"));
         const std::string again = run(by_credit("000000000102"));
         EXPECT_EQ(after_long, again);
-        for (int n = 1; n <= 5; ++n)
-            EXPECT_NE(row(after_long, n, installment_row::size).substr(24, 6), "202602") << n;
+        for (int n = 1; n <= 5; ++n) EXPECT_NE(row(after_long, n, installment_row::size).substr(24, 6), "202602") << n;
     }
     count_as({});
 }

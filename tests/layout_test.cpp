@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/layout/common_area.h"
 #include "shared/error_log.h"
+#include "shared/layout/common_area.h"
 #include "shared/layout/inquiry_area.h"
 #include "shared/layout/integration_record.h"
 #include "shared/layout/journal_record.h"

@@ -27,8 +27,8 @@
 #include <set>
 #include <string>
 
-#include "shared/layout/disbursement_area.h"
 #include "shared/journal.h"
+#include "shared/layout/disbursement_area.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/suite_records.h"
 #include "suite/disbursements.h"
@@ -77,7 +77,8 @@ protected:
             // A small amount: disbursements a kill left unreversed do not use the loan up.
             if (std::string_view(op.name) == "RegistrarDesembolso")
                 Bytes(area.data(), area.size()).put(disbursement::amount, "000000000001500");
-            rt::testing::set_clock(reliability::kStoryDate, std::string(1, '1').append(identifier(generation, n), 1, 7));
+            rt::testing::set_clock(reliability::kStoryDate,
+                                   std::string(1, '1').append(identifier(generation, n), 1, 7));
             op.entry(area.data());
             const char byte = 1;
             if (::write(done, &byte, 1) < 0) ::_exit(1);

@@ -222,8 +222,10 @@ TEST_F(CommittedPostingTest, AnUnresolvableNameAfterTheCommitFailsOnlyItsStep) {
              {K::status, "OPERA84", "00002", last_call("OPERA84", "00002"), kEveryCall, "0000005"},
              false}};
         // Only the payment family mirrors its answer record.
-        if (const int mirror = last_call("_BTRV", "00002"); mirror > 0 && op.result_code.offset == request::result_code.offset)
-            triggers.push_back({"the answer record's mirror refused", {K::status, "_BTRV", "00002", mirror, 1, "0000002"}, true});
+        if (const int mirror = last_call("_BTRV", "00002");
+            mirror > 0 && op.result_code.offset == request::result_code.offset)
+            triggers.push_back(
+                {"the answer record's mirror refused", {K::status, "_BTRV", "00002", mirror, 1, "0000002"}, true});
 
         for (const Trigger& t : triggers) {
             reliability::seed_story(op);

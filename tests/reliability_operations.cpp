@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "shared/journal.h"
 #include "shared/layout/disbursement_area.h"
 #include "shared/layout/inquiry_area.h"
-#include "shared/journal.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/payment_request.h"
 #include "shared/layout/posting_input.h"
@@ -539,9 +539,8 @@ std::vector<Violation> judge(const OperationSpec& op, const Observation& o) {
     // has exactly one, or none for an operation that posts nothing.
     if (!answered_ok || !op.posts()) {
         if (!changed.empty())
-            add(Rule::refusal_posted,
-                (platform_error ? std::string("returned -1") : "answered \"" + code + "\"") + " and changed " +
-                    changes());
+            add(Rule::refusal_posted, (platform_error ? std::string("returned -1") : "answered \"" + code + "\"") +
+                                          " and changed " + changes());
     } else {
         if (numbers.size() != 1) {
             add(Rule::one_posting, "answered \"" + code + "\" with " + std::to_string(numbers.size()) +

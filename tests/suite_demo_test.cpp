@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include "shared/journal.h"
 #include "shared/layout/common_area.h"
 #include "shared/layout/inquiry_area.h"
-#include "shared/journal.h"
 #include "shared/layout/numbers.h"
 #include "shared/layout/payment_request.h"
 #include "shared/layout/posting_input.h"

@@ -29,8 +29,13 @@ constexpr std::string_view kMadeBy =
     "file. -->\n\n";
 
 std::vector<Operation> operations() {
-    return {consultar(),           registrar_pago(),      registrar_cancel(),          registrar_extorno(),
-            consultar_desembolso(), registrar_desembolso(), registrar_extorno_desembolso()};
+    return {consultar(),
+            registrar_pago(),
+            registrar_cancel(),
+            registrar_extorno(),
+            consultar_desembolso(),
+            registrar_desembolso(),
+            registrar_extorno_desembolso()};
 }
 
 std::string form_name(Form form) {
@@ -47,9 +52,12 @@ std::string form_name(Form form) {
 std::string cell(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '|') out += "\\|";
-        else if (c == '\n') out += ' ';
-        else out += c;
+        if (c == '|')
+            out += "\\|";
+        else if (c == '\n')
+            out += ' ';
+        else
+            out += c;
     }
     return out;
 }
@@ -61,8 +69,8 @@ std::string field_table(std::vector<FieldDoc> fields, std::string_view use) {
     std::ostringstream out;
     out << "| offset | length | field | form | " << use << " |\n|---:|---:|---|---|---|\n";
     for (const FieldDoc& f : fields)
-        out << "| " << f.field.offset << " | " << f.field.length << " | " << cell(f.name) << " | "
-            << form_name(f.form) << " | " << cell(f.use) << " |\n";
+        out << "| " << f.field.offset << " | " << f.field.length << " | " << cell(f.name) << " | " << form_name(f.form)
+            << " | " << cell(f.use) << " |\n";
     return out.str();
 }
 
@@ -77,7 +85,8 @@ std::map<std::string_view, Answered> answered(const Operation& op) {
     std::map<std::string_view, Answered> codes;
     for (const CodeSummary& c : op.codes) {
         if (!codes.emplace(c.code, Answered{c.summary, {}}).second)
-            throw std::runtime_error(std::string(op.name) + ": result code " + std::string(c.code) + " summed up twice");
+            throw std::runtime_error(std::string(op.name) + ": result code " + std::string(c.code) +
+                                     " summed up twice");
     }
     for (const Cause& cause : op.causes) {
         const auto it = codes.find(cause.code);
@@ -125,8 +134,10 @@ std::string result_codes_page(const std::vector<Operation>& ops) {
     out << kMadeBy << "# Result codes by operation\n\n"
         << "Each operation answers a four-digit result code in the request area: ";
     for (std::size_t i = 0; i < ops.size(); ++i)
-        out << (i == 0 ? "" : i + 1 == ops.size() ? " and " : ", ") << "`" << ops[i].name << "` at offset "
-            << ops[i].result_code.offset;
+        out << (i == 0                ? ""
+                : i + 1 == ops.size() ? " and "
+                                      : ", ")
+            << "`" << ops[i].name << "` at offset " << ops[i].result_code.offset;
     out << ". A code means what its operation's page says; the table sums it up.\n\n| code |";
     std::vector<std::map<std::string_view, Answered>> codes;
     std::set<std::string_view> all;
@@ -194,7 +205,8 @@ int check(const fs::path& docs, const std::map<fs::path, std::string>& made) {
             }
         }
     }
-    if (stale != 0) std::cerr << "zivuder-reference: run `zivuder-reference " << docs.string() << "` to make them again\n";
+    if (stale != 0)
+        std::cerr << "zivuder-reference: run `zivuder-reference " << docs.string() << "` to make them again\n";
     return stale == 0 ? 0 : 1;
 }
 

@@ -34,11 +34,12 @@ Operation consultar() {
     return {
         .name = "Consultar",
         .program = "Zivuder-Consultar-KZV",
-        .summary = "What a client owes on the loans. Finds the client by client code, identity document or credit "
-                   "number, has the suite compute each chosen loan's installments and answers at most five rows "
-                   "of outstanding amounts. The answer is the request's first 46 characters, with its message type "
-                   "and result code, and the answer part; nothing beyond the first 46 characters of the request "
-                   "is read.",
+        .summary =
+            "What a client owes on the loans. Finds the client by client code, identity document or credit "
+            "number, has the suite compute each chosen loan's installments and answers at most five rows "
+            "of outstanding amounts. The answer is the request's first 46 characters, with its message type "
+            "and result code, and the answer part; nothing beyond the first 46 characters of the request "
+            "is read.",
         .result_code = inquiry::result_code,
         .request =
             {
@@ -55,8 +56,7 @@ Operation consultar() {
                  "followed by two spaces; mode \"03\": its last 12 characters, each as a digit, are the credit "
                  "number"},
                 {inquiry::client_code, "client code", Form::digits, "mode \"01\": the client's code"},
-                {inquiry::entity_code, "entity code", Form::text,
-                 "must be " + quoted(inquiry::entity) + "; journaled"},
+                {inquiry::entity_code, "entity code", Form::text, "must be " + quoted(inquiry::entity) + "; journaled"},
             },
         .answer =
             {
@@ -69,13 +69,13 @@ Operation consultar() {
                  "twelve zeros and the client's 8-digit code"},
                 {inquiry::client_name, "client name", Form::text, "the client's name"},
                 {inquiry::header_filler, "-", Form::text, "spaces"},
-                {Field{inquiry::first_row, inquiry::rows * ir::size}, "one-installment rows", Form::text,
-                 rows_cover},
+                {Field{inquiry::first_row, inquiry::rows * ir::size}, "one-installment rows", Form::text, rows_cover},
                 {Field{inquiry::first_row, inquiry::rows * lr::size}, "one-loan rows", Form::text, rows_cover},
             },
         .parts =
             {
-                {"One-installment row", rows_where(ir::size, "request code " + one),
+                {"One-installment row",
+                 rows_where(ir::size, "request code " + one),
                  {
                      {ir::credit_number, "credit number", Form::digits, "eight zeros and the 12-digit credit number"},
                      {ir::installment_number, "installment number", Form::digits,
@@ -94,7 +94,8 @@ Operation consultar() {
                      {ir::zeros_125, "-", Form::digits, "zeros"},
                      {ir::filler, "-", Form::text, "spaces"},
                  }},
-                {"One-loan row", rows_where(lr::size, "any other request code"),
+                {"One-loan row",
+                 rows_where(lr::size, "any other request code"),
                  {
                      {lr::credit_number, "credit number", Form::digits, "eight zeros and the 12-digit credit number"},
                      {lr::currency_code, "currency", Form::text, "as in the one-installment row"},
@@ -125,21 +126,26 @@ Operation consultar() {
             },
         .causes =
             {
-                {kOk, "by client code or document: at least one loan was answered and no later one failed; by "
-                      "credit number: the credit's installments were answered, also when none is pending"},
+                {kOk,
+                 "by client code or document: at least one loan was answered and no later one failed; by "
+                 "credit number: the credit's installments were answered, also when none is pending"},
                 {kNotFound, "the search mode is not \"01\", \"02\" or \"03\""},
                 {kNotFound, "by client code: the client is not registered (OCLIA01)"},
                 {kNotFound, "by document: no client of the company has that identity document"},
-                {kNoLoan, "by client code or document: no loan of the client is of loan group \"00\", executes by "
-                          "the suite's process date and has its credit product registered"},
-                {kReadError, "the client cannot be read; by document, the scan of the clients fails or does not "
-                             "move on; by credit number, the reference or the loan cannot be read"},
-                {kCreditRefused, "by credit number: the credit number, its client or its loan is not registered, "
-                                 "the loan executes after the suite's process date, or its credit product cannot "
-                                 "be read or is not registered"},
-                {kCreditRefused, "by client code or document: the scan of the client's loans fails or does not "
-                                 "move on, or a credit product or a loan's reference cannot be read; the rows of "
-                                 "the loans answered before stay"},
+                {kNoLoan,
+                 "by client code or document: no loan of the client is of loan group \"00\", executes by "
+                 "the suite's process date and has its credit product registered"},
+                {kReadError,
+                 "the client cannot be read; by document, the scan of the clients fails or does not "
+                 "move on; by credit number, the reference or the loan cannot be read"},
+                {kCreditRefused,
+                 "by credit number: the credit number, its client or its loan is not registered, "
+                 "the loan executes after the suite's process date, or its credit product cannot "
+                 "be read or is not registered"},
+                {kCreditRefused,
+                 "by client code or document: the scan of the client's loans fails or does not "
+                 "move on, or a credit product or a loan's reference cannot be read; the rows of "
+                 "the loans answered before stay"},
                 {kWrongEntity, "the entity code is not " + quoted(inquiry::entity)},
             },
         .codes =

@@ -10,18 +10,20 @@ namespace zivuder::reference {
 
 Operation consultar_desembolso() {
     namespace da = disbursement;
-    const std::vector<Cause> causes = joined(
-        joined({{code::ok, "the availability was answered with the client"},
-                {kWrongEntity, "the entity code is not " + quoted(kEntity)}},
-               lookup_causes()),
-        {{code::nothing_available, "the suite computes no availability (Ocrer881 answers zero): the client and the zero "
-                             "availability are answered, the documents and entries are not"}});
+    const std::vector<Cause> causes =
+        joined(joined({{code::ok, "the availability was answered with the client"},
+                       {kWrongEntity, "the entity code is not " + quoted(kEntity)}},
+                      lookup_causes()),
+               {{code::nothing_available,
+                 "the suite computes no availability (Ocrer881 answers zero): the client and the zero "
+                 "availability are answered, the documents and entries are not"}});
     return {
         .name = "ConsultarDesembolso",
         .program = std::string_view(kProgramName),
-        .summary = "How much of a loan can be disbursed, and to whom. Finds the loan and its client by the credit "
-                   "number, has the suite compute the availability and answers it with the client's name, class, "
-                   "currency and identity document.",
+        .summary =
+            "How much of a loan can be disbursed, and to whom. Finds the loan and its client by the credit "
+            "number, has the suite compute the availability and answers it with the client's name, class, "
+            "currency and identity document.",
         .result_code = da::return_code,
         .request = disbursement_request("must be " + quoted(kEntity) + "; journaled"),
         .answer = joined(

@@ -53,17 +53,16 @@ std::vector<FieldDoc> disbursement_client_answer(std::string currency, std::stri
 PartDoc answer_entries() {
     PartDoc part{
         "Answer entry",
-        "Three entries of " + std::to_string(da::entry_size) + " characters at " +
-            std::to_string(da::entry_offset(0)) + ", " + std::to_string(da::entry_offset(1)) + " and " +
-            std::to_string(da::entry_offset(2)) +
+        "Three entries of " + std::to_string(da::entry_size) + " characters at " + std::to_string(da::entry_offset(0)) +
+            ", " + std::to_string(da::entry_offset(1)) + " and " + std::to_string(da::entry_offset(2)) +
             ". A program that initialises an entry, or part of it, sets each field to zeros or spaces as below; "
             "the field at 60 is spaces in the inquiry's entries and \"00\" in the registration's and the "
             "reversal's. No program puts other data into the entries.",
         {}};
     for (const answer_entry::EntryField& f : answer_entry::fields) {
         const bool digits = f.initial == '0';
-        part.fields.push_back({f.field, "field at " + std::to_string(f.field.offset), digits ? Form::digits : Form::text,
-                               digits ? "zeros" : "spaces"});
+        part.fields.push_back({f.field, "field at " + std::to_string(f.field.offset),
+                               digits ? Form::digits : Form::text, digits ? "zeros" : "spaces"});
     }
     return part;
 }
@@ -93,9 +92,9 @@ std::vector<Cause> check_record_causes() {
 std::vector<Cause> operation_code_causes(std::string_view operation, std::string_view kind) {
     return {
         {code::failed, "the operation code " + quoted(operation) +
-                            " is not registered (OPERA01), or its record does not carry \"004\" at bytes 34-36 "
-                            "and kind " +
-                            quoted(kind)},
+                           " is not registered (OPERA01), or its record does not carry \"004\" at bytes 34-36 "
+                           "and kind " +
+                           quoted(kind)},
         {code::read_error, "the operation code cannot be read"},
     };
 }

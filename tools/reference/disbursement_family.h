@@ -30,7 +30,7 @@ PartDoc answer_entries();
 // The loan and its client by the credit number; the channel's parameters and
 // check record; the operation code `code` of kind `kind`.
 std::vector<Cause> lookup_causes();
-std::vector<Cause> channel_causes();    // Opera85
+std::vector<Cause> channel_causes();       // Opera85
 std::vector<Cause> check_record_causes();  // SCONA05
 std::vector<Cause> operation_code_causes(std::string_view code, std::string_view kind);
 

@@ -21,10 +21,11 @@ std::string operation_codes(const PostingVariant& v) {
 
 std::vector<FieldDoc> shared_request_fields(const PostingVariant& v, std::string request_code) {
     const PostingRules& r = v.rules;
-    const std::string amount_use = r.kind.undoes_an_operation
-        ? "read and added to the other amount, which must not need more than 15 digits; a reversal posts no "
-          "amount of its own"
-        : "added to the other amount: their sum is the amount posted, and must not need more than 15 digits";
+    const std::string amount_use =
+        r.kind.undoes_an_operation
+            ? "read and added to the other amount, which must not need more than 15 digits; a reversal posts no "
+              "amount of its own"
+            : "added to the other amount: their sum is the amount posted, and must not need more than 15 digits";
     std::vector<FieldDoc> fields = {
         {request::request_code, "request code", Form::text, std::move(request_code)},
         {request::message_type, "message type", Form::text, "journaled with the request as received"},
@@ -72,8 +73,8 @@ std::vector<FieldDoc> shared_answer_fields(const PostingVariant& v) {
 std::vector<FieldDoc> placed_answer_fields(const PostingVariant& v, std::string_view whose) {
     const AnswerAmountFields& a = v.answer_amounts;
     const std::string when = v.rules.kind.answers_a_refused_posting
-        ? "once the suite's posting routine has run, whatever its outcome"
-        : "once the suite has posted; a later failure leaves them";
+                                 ? "once the suite's posting routine has run, whatever its outcome"
+                                 : "once the suite has posted; a later failure leaves them";
     const std::string form = ", as an absolute value, " + when;
     return {
         {a.total, with("applied total", whose), Form::amount, "the sum of the 21 amounts the posting applied" + form},
@@ -91,15 +92,18 @@ std::vector<Cause> payment_causes(const PostingVariant& v) {
     const PostingRules& r = v.rules;
     const bool logs = r.error_log;
     // The error log's record of a refusal: its own text, if any.
-    const auto own = [&](const Refusal& refusal) { return logs && !refusal.log_text.empty() ? quoted(refusal.log_text) : ""; };
+    const auto own = [&](const Refusal& refusal) {
+        return logs && !refusal.log_text.empty() ? quoted(refusal.log_text) : "";
+    };
     const auto own_text = [&](std::string_view text) { return logs && !text.empty() ? quoted(text) : ""; };
     const std::string suite_text = logs ? "the suite's error text" : "";
     const std::string loan_groups =
         r.kind.second_loan_group.empty() ? "" : " under loan group \"00\" nor " + quoted(r.kind.second_loan_group);
 
     std::vector<Cause> causes = {
-        {posting_code::ok, r.kind.undoes_an_operation ? "the operation named was found and reversed, and the reversal's transaction ended"
-                            : "posted, and the posting's transaction ended"},
+        {posting_code::ok, r.kind.undoes_an_operation
+                               ? "the operation named was found and reversed, and the reversal's transaction ended"
+                               : "posted, and the posting's transaction ended"},
         {r.channel,
          "the channel has no parameters (Opera85) under its entity code and office code nor under office "
          "\"0000\", or no second parameters (Opera86) under its second channel key nor \"0000\", or they "
@@ -113,8 +117,7 @@ std::vector<Cause> payment_causes(const PostingVariant& v) {
         {r.loan.not_found.code, "the reference's loan is not registered" + loan_groups + " (OCREA38)",
          own(r.loan.not_found)},
         {r.loan.error.code, "the loan cannot be read", own(r.loan.error)},
-        {r.later_execution.code, "the loan's execution date is after the suite's process date",
-         own(r.later_execution)},
+        {r.later_execution.code, "the loan's execution date is after the suite's process date", own(r.later_execution)},
         {r.credit_product.not_found.code, "the loan's credit product is not registered (OCREA03)",
          own(r.credit_product.not_found)},
         {r.credit_product.error.code, "the credit product cannot be read", own(r.credit_product.error)},
@@ -131,44 +134,55 @@ std::vector<Cause> payment_causes(const PostingVariant& v) {
                           "no answer journaled on the suite's process date for this loan carries the reversed "
                           "operation identifier, or the journal cannot be read, or the suite reports an error "
                           "as the operation is found"});
-    causes.insert(causes.end(), {
-        {r.check, "the suite's check record of the channel (SCONA05) is not registered (suite message "
-                  "\"000009394\") or cannot be read"},
-        {r.begin_failure.code, "the suite transaction cannot be begun (TRANSAC)", own(r.begin_failure)},
-        {r.posting_failure, "the first and second amounts add up to more than 15 digits: nothing is posted"},
-        {r.posting_failure, "the tax parameters (OITFA03) cannot be read", own_text(r.tax_read_error_text)},
-        {posting_code::failed, "the loan is not found when the posting starts (suite message \"000006975\")",
-         suite_text},
-        {r.posting_failure, "the loan is locked when the posting starts (suite message \"000008969\")", suite_text},
-        {posting_code::read_error, "the loan cannot be read when the posting starts", own_text(r.loan_read_error_text)},
-        {r.posting_failure,
-         "the credit product is not found again (suite message \"000006975\") or cannot be read", suite_text},
-        {r.posting_failure, "the loan's currency is not registered (FCONA15, suite message \"000009267\") or "
-                            "cannot be read",
-         suite_text},
-        {r.posting_failure, "the loan is not found again before the posting (suite message \"000006975\") or "
-                            "cannot be read",
-         suite_text},
-    });
+    causes.insert(
+        causes.end(),
+        {
+            {r.check,
+             "the suite's check record of the channel (SCONA05) is not registered (suite message "
+             "\"000009394\") or cannot be read"},
+            {r.begin_failure.code, "the suite transaction cannot be begun (TRANSAC)", own(r.begin_failure)},
+            {r.posting_failure, "the first and second amounts add up to more than 15 digits: nothing is posted"},
+            {r.posting_failure, "the tax parameters (OITFA03) cannot be read", own_text(r.tax_read_error_text)},
+            {posting_code::failed, "the loan is not found when the posting starts (suite message \"000006975\")",
+             suite_text},
+            {r.posting_failure, "the loan is locked when the posting starts (suite message \"000008969\")", suite_text},
+            {posting_code::read_error, "the loan cannot be read when the posting starts",
+             own_text(r.loan_read_error_text)},
+            {r.posting_failure, "the credit product is not found again (suite message \"000006975\") or cannot be read",
+             suite_text},
+            {r.posting_failure,
+             "the loan's currency is not registered (FCONA15, suite message \"000009267\") or "
+             "cannot be read",
+             suite_text},
+            {r.posting_failure,
+             "the loan is not found again before the posting (suite message \"000006975\") or "
+             "cannot be read",
+             suite_text},
+        });
     // An operation of kind "13" checks no date: a rule that asks for that kind never meets this.
     if (r.kind.operation_kind != "13")
         causes.push_back({r.posting_failure,
                           "the suite's process date is before one of the loan's two dates (suite messages "
                           "\"000008320\", \"000008321\"; not for an operation of kind \"13\")",
                           suite_text});
-    causes.insert(causes.end(), {
-        {r.posting_failure, "the suite refuses the posting (OCRER111: its error flag or error text), or reports "
-                            "it done without an operation number",
-         suite_text},
-        {r.posting_failure, "the loan is not found after the posting (suite message \"000000792\"; an operation "
-                            "of kind \"08\" may have closed it) or cannot be read",
-         suite_text},
-        {r.posting_failure, "an operation of kind \"08\": the suite's movements under the operation number do not "
-                            "account for the amount (suite messages \"000009359\", \"000009360\")",
-         suite_text},
-        {r.begin_failure.code, "the posting did not survive: its transaction could not be ended, or the suite's "
-                               "error flag had it aborted"},
-    });
+    causes.insert(causes.end(),
+                  {
+                      {r.posting_failure,
+                       "the suite refuses the posting (OCRER111: its error flag or error text), or reports "
+                       "it done without an operation number",
+                       suite_text},
+                      {r.posting_failure,
+                       "the loan is not found after the posting (suite message \"000000792\"; an operation "
+                       "of kind \"08\" may have closed it) or cannot be read",
+                       suite_text},
+                      {r.posting_failure,
+                       "an operation of kind \"08\": the suite's movements under the operation number do not "
+                       "account for the amount (suite messages \"000009359\", \"000009360\")",
+                       suite_text},
+                      {r.begin_failure.code,
+                       "the posting did not survive: its transaction could not be ended, or the suite's "
+                       "error flag had it aborted"},
+                  });
     return causes;
 }
 
@@ -224,9 +238,8 @@ std::vector<std::string> payment_effects(const PostingVariant& v) {
     if (!v.cancellation_program.empty())
         effects.push_back("A request with request code " + quoted(request::cancellation_code) + " or " +
                           quoted(request::cancellation_by_amount_code) + " is handed whole to " +
-                          quoted(v.cancellation_program) + ", traced before and after to " +
-                          quoted(kShellInputTrace) + " and " + quoted(kShellOutputTrace) + " while " +
-                          quoted(kShellMarker) + " exists.");
+                          quoted(v.cancellation_program) + ", traced before and after to " + quoted(kShellInputTrace) +
+                          " and " + quoted(kShellOutputTrace) + " while " + quoted(kShellMarker) + " exists.");
     effects.push_back(
         "A request sent again with the same operation identifier is posted again: the library does not refuse "
         "repeats.");

@@ -16,10 +16,10 @@ namespace zivuder::reference {
 
 // How the characters of a field are read or written.
 enum class Form {
-    text,     // characters, space-padded on the right
-    digits,   // display digits, zero-padded on the left
-    amount,   // display digits, zero-padded, two implied decimals, no sign
-    date,     // eight display digits: year, month, day
+    text,    // characters, space-padded on the right
+    digits,  // display digits, zero-padded on the left
+    amount,  // display digits, zero-padded, two implied decimals, no sign
+    date,    // eight display digits: year, month, day
 };
 
 struct FieldDoc {

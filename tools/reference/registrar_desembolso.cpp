@@ -13,24 +13,29 @@ Operation registrar_desembolso() {
     // In the order the request meets them.
     std::vector<Cause> causes = {{code::ok, "posted, and the posting's transaction ended"}};
     causes = joined(causes, channel_causes());
-    causes.push_back({kFailed, "the channel has no second parameters (Opera86) under the second channel key nor "
-                               "\"00000000\", or they cannot be read"});
+    causes.push_back({kFailed,
+                      "the channel has no second parameters (Opera86) under the second channel key nor "
+                      "\"00000000\", or they cannot be read"});
     causes = joined(joined(causes, check_record_causes()), lookup_causes());
-    causes = joined(causes, {
-        {code::wrong_currency, "the currency indicator does not agree with the loan's currency"},
-        {code::nothing_available, "the suite computes no availability (Ocrer881 answers zero)"},
-        {code::above_availability, "the amount is above the availability"},
-    });
+    causes =
+        joined(causes, {
+                           {code::wrong_currency, "the currency indicator does not agree with the loan's currency"},
+                           {code::nothing_available, "the suite computes no availability (Ocrer881 answers zero)"},
+                           {code::above_availability, "the amount is above the availability"},
+                       });
     causes = joined(causes, operation_code_causes(kOperationCode, kOperationKind));
-    causes = joined(causes, {
-        {kFailed, "the suite transaction cannot be begun (TRANSAC)"},
-        {kFailed, "the suite refuses the posting (OCRER112: its error flag), or reports it done without an "
-                  "operation number"},
-        {code::above_availability, "the suite's posting answers that the amount is above the availability (its error "
-                             "text " +
-                                 quoted(kPostingLimitMessage.substr(kPostingLimitMessage.rfind("  ") + 2)) + ")"},
-        {kFailed, "the posting did not survive: its transaction could not be ended"},
-    });
+    causes =
+        joined(causes, {
+                           {kFailed, "the suite transaction cannot be begun (TRANSAC)"},
+                           {kFailed,
+                            "the suite refuses the posting (OCRER112: its error flag), or reports it done without an "
+                            "operation number"},
+                           {code::above_availability,
+                            "the suite's posting answers that the amount is above the availability (its error "
+                            "text " +
+                                quoted(kPostingLimitMessage.substr(kPostingLimitMessage.rfind("  ") + 2)) + ")"},
+                           {kFailed, "the posting did not survive: its transaction could not be ended"},
+                       });
     const std::vector<FieldDoc> request = joined(
         joined(disbursement_request("with \"00000000\", names the channel's parameters (Opera85); with the second "
                                     "channel key, its second parameters (Opera86); journaled"),
@@ -46,10 +51,11 @@ Operation registrar_desembolso() {
     return {
         .name = "RegistrarDesembolso",
         .program = std::string_view(kProgramName),
-        .summary = "Pays out a loan disbursement at the bank. Checks the channel, finds the loan and its client "
-                   "as the inquiry does, refuses a currency indicator that does not match the loan and an amount "
-                   "above its availability, and has the suite post the disbursement inside a suite transaction of "
-                   "its own.",
+        .summary =
+            "Pays out a loan disbursement at the bank. Checks the channel, finds the loan and its client "
+            "as the inquiry does, refuses a currency indicator that does not match the loan and an amount "
+            "above its availability, and has the suite post the disbursement inside a suite transaction of "
+            "its own.",
         .result_code = da::return_code,
         .request = request,
         .answer = joined(

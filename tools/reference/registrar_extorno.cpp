@@ -16,12 +16,12 @@ Operation registrar_extorno() {
     constexpr std::string_view payment = "payment reversal";
     constexpr std::string_view cancellation = "cancellation reversal";
 
-    std::vector<FieldDoc> reads = joined(
-        shared_request_fields(v, quoted(request::cancellation_code) + " or " +
-                                     quoted(request::cancellation_by_amount_code) +
-                                     ": the reversal of an early cancellation; any other value: the reversal of a "
-                                     "payment"),
-        joined(placed_request_fields(v, payment), placed_request_fields(c, cancellation)));
+    std::vector<FieldDoc> reads =
+        joined(shared_request_fields(
+                   v, quoted(request::cancellation_code) + " or " + quoted(request::cancellation_by_amount_code) +
+                          ": the reversal of an early cancellation; any other value: the reversal of a "
+                          "payment"),
+               joined(placed_request_fields(v, payment), placed_request_fields(c, cancellation)));
     std::vector<FieldDoc> writes = joined(
         shared_answer_fields(v), joined(placed_answer_fields(v, payment), placed_answer_fields(c, cancellation)));
 
@@ -32,11 +32,12 @@ Operation registrar_extorno() {
     return {
         .name = "RegistrarExtorno",
         .program = "Zivuder-Extornar-Pago-KZV",
-        .summary = "Reverses an installment payment, or with request code \"000002\" or \"000003\" an early "
-                   "cancellation (through Zivuder-Extornar-Cancel-KZV), registered on the suite's current process "
-                   "date: finds the operation's answer in the journal by the operation identifier the request "
-                   "names, and has the suite post its reversal inside a transaction of its own. Answers in the "
-                   "caller's area as it stands after the reversal.",
+        .summary =
+            "Reverses an installment payment, or with request code \"000002\" or \"000003\" an early "
+            "cancellation (through Zivuder-Extornar-Cancel-KZV), registered on the suite's current process "
+            "date: finds the operation's answer in the journal by the operation identifier the request "
+            "names, and has the suite post its reversal inside a transaction of its own. Answers in the "
+            "caller's area as it stands after the reversal.",
         .result_code = request::result_code,
         .request = std::move(reads),
         .answer = std::move(writes),

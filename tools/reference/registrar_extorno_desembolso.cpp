@@ -17,43 +17,51 @@ Operation registrar_extorno_desembolso() {
     causes = joined(joined(causes, channel_causes()), lookup_causes());
     causes.push_back({code::wrong_currency, "the currency indicator does not agree with the loan's currency"});
     causes = joined(causes, operation_code_causes(kOperationCode, kOperationKind));
-    causes = joined(causes, {
-        {kFailed, "the loan's credit product is not registered (OCREA03)"},
-        {kCheckFailed, "the credit product cannot be read"},
-        {kCheckFailed, "the channel has no second parameters (Opera86) under \"00000000\", or they cannot be read"},
-    });
+    causes = joined(
+        causes,
+        {
+            {kFailed, "the loan's credit product is not registered (OCREA03)"},
+            {kCheckFailed, "the credit product cannot be read"},
+            {kCheckFailed, "the channel has no second parameters (Opera86) under \"00000000\", or they cannot be read"},
+        });
     causes = joined(causes, check_record_causes());
-    causes = joined(causes, {
-        {code::nothing_to_reverse,
-         "no answer of the registration journaled on the suite's process date for this loan carries the reversed "
-         "operation identifier and an operation number, or the journal cannot be read"},
-        {kFailed, "the suite reports an error as the disbursement is found, or after computing the reversal "
-                  "(OCRER714) or posting it (OCRER715), or posts it without an operation number"},
-        {kCheckFailed, "the suite transaction cannot be begun (TRANSAC)"},
-        {kCheckFailed, "the loan cannot be written back (OCREA38)"},
-        {kCheckFailed, "the reversal did not survive: its transaction could not be ended"},
-    });
+    causes = joined(
+        causes,
+        {
+            {code::nothing_to_reverse,
+             "no answer of the registration journaled on the suite's process date for this loan carries the reversed "
+             "operation identifier and an operation number, or the journal cannot be read"},
+            {kFailed,
+             "the suite reports an error as the disbursement is found, or after computing the reversal "
+             "(OCRER714) or posting it (OCRER715), or posts it without an operation number"},
+            {kCheckFailed, "the suite transaction cannot be begun (TRANSAC)"},
+            {kCheckFailed, "the loan cannot be written back (OCREA38)"},
+            {kCheckFailed, "the reversal did not survive: its transaction could not be ended"},
+        });
     // The reversal answers "00" and spaces in the document fields until the client is found.
     std::vector<FieldDoc> client = disbursement_client_answer({}, {});
     for (FieldDoc& f : client) {
-        if (f.field.offset == da::document_indicator.offset) f.use = "\"00\" at the start; once the client is found, " + f.use;
-        if (f.field.offset == da::document_number.offset) f.use = "spaces at the start; once the client is found, " + f.use;
+        if (f.field.offset == da::document_indicator.offset)
+            f.use = "\"00\" at the start; once the client is found, " + f.use;
+        if (f.field.offset == da::document_number.offset)
+            f.use = "spaces at the start; once the client is found, " + f.use;
     }
-    const std::vector<FieldDoc> request = joined(
-        joined(disbursement_request("with \"00000000\", names the channel's parameters (Opera85) and second "
-                                    "parameters (Opera86); journaled"),
-               posting_request_fields("this request's own identifier: journaled with its answer")),
-        {{da::reversed_identifier, "reversed operation identifier", Form::text,
-          "the operation identifier of the disbursement to reverse, as its registration sent it"}});
+    const std::vector<FieldDoc> request =
+        joined(joined(disbursement_request("with \"00000000\", names the channel's parameters (Opera85) and second "
+                                           "parameters (Opera86); journaled"),
+                      posting_request_fields("this request's own identifier: journaled with its answer")),
+               {{da::reversed_identifier, "reversed operation identifier", Form::text,
+                 "the operation identifier of the disbursement to reverse, as its registration sent it"}});
     return {
         .name = "RegistrarExtornoDesembolso",
         .program = std::string_view(kProgramName),
-        .summary = "Reverses a disbursement the registration posted on the suite's current process date. Checks "
-                   "the channel, the loan and its client, the operation code and the check record, finds the "
-                   "registration's answer in the journal, and inside a suite transaction of its own has the suite "
-                   "post the reversal and writes the loan back. A reversal that succeeds answers with the "
-                   "registration's answer as journaled, its amounts and first entry set again; one that fails, "
-                   "with the request and what was answered before the failing step.",
+        .summary =
+            "Reverses a disbursement the registration posted on the suite's current process date. Checks "
+            "the channel, the loan and its client, the operation code and the check record, finds the "
+            "registration's answer in the journal, and inside a suite transaction of its own has the suite "
+            "post the reversal and writes the loan back. A reversal that succeeds answers with the "
+            "registration's answer as journaled, its amounts and first entry set again; one that fails, "
+            "with the request and what was answered before the failing step.",
         .result_code = da::return_code,
         .request = request,
         .answer = joined(
