@@ -34,20 +34,22 @@ Shelf& shelf() {
     return *s;
 }
 
-}  // namespace
-
-InstallmentTable::InstallmentTable() {
+InstallmentTable::Kept* take_from_shelf() {
     {
         Shelf& s = shelf();
         const std::lock_guard<std::mutex> hold(s.lock);
         if (!s.free.empty()) {
-            kept_ = s.free.back().release();
+            InstallmentTable::Kept* kept = s.free.back().release();
             s.free.pop_back();
-        } else {
-            kept_ = nullptr;
+            return kept;
         }
     }
-    if (kept_ == nullptr) kept_ = new Kept;
+    return new InstallmentTable::Kept;
+}
+
+}  // namespace
+
+InstallmentTable::InstallmentTable() : kept_(take_from_shelf()) {
     std::memset(kept_->bytes.data(), ' ', kept_->dirty_entries * it::entry_size);
     std::memset(kept_->bytes.data() + kTrailer, ' ', it::size - kTrailer);
 }

@@ -5,7 +5,6 @@
 
 #include "shared/forwarding.h"
 #include "shared/layout/numbers.h"
-#include "shared/scan.h"
 #include "shared/session.h"
 #include "shared/suite_messages.h"
 #include "shared/suite_modules.h"
